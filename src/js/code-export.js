@@ -1,0 +1,3 @@
+// Exported Python/scikit-learn script and the explanation tabs.
+
+function renderCode() {}

@@ -1,0 +1,2 @@
+// dataset-panel
+function renderData() {}

@@ -1,0 +1,2 @@
+// lesson-challenge
+function renderChallenge() {}

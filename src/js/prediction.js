@@ -1,0 +1,3 @@
+// Prediction of a new case with every trained model.
+
+function renderPredictionForm() {}

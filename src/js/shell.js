@@ -1,0 +1,61 @@
+// Page shell: progress, the full redraw, navigation and the two resets.
+
+function progress(n) {
+  $('progress').style.width = n * 20 + '%';
+  $('progressText').textContent = n + ' / 5';
+}
+
+function render() {
+  renderData();
+  renderModels();
+  renderParams();
+  renderResults();
+  renderCode();
+  renderChallenge();
+  progress(S.trained ? 5 : 3);
+}
+
+// The last training no longer stands: its comparison, trained tree and
+// prediction card go away with the next results redraw.
+function clearResults() {
+  S.trained = false;
+  S.results = [];
+  S.last = null;
+}
+
+const VIEW_TITLES = { lab: 'Vizuelna Virelka', learn: 'Učenje' };
+
+function showView(btn) {
+  document.querySelectorAll('nav button').forEach((b) => b.classList.remove('on'));
+  btn.classList.add('on');
+  const view = btn.dataset.v;
+  document.querySelectorAll('.view').forEach((v) => v.classList.remove('on'));
+  $(view).classList.add('on');
+  $('pageTitle').textContent = VIEW_TITLES[view] || 'Izazov';
+}
+
+// Back to the first teaching dataset with its default model. The preparation
+// controls, S.mlData, the shown view and the tip are left as they are.
+function restoreExamples() {
+  S.custom = null;
+  S.data = 'attr';
+  S.model = 'logistic';
+  S.selectedModels = ['logistic'];
+  S.params = {};
+  S.paramMode = 'recommended';
+  clearResults();
+  S.featureCols = [];
+  clearUpload();
+  render();
+}
+
+function resetLab() {
+  S.best = 0;
+  restoreExamples();
+}
+
+// Clearing the file input lets the same file be chosen (and loaded) again.
+function clearUpload() {
+  $('datasetFile').value = '';
+  $('uploadStatus').textContent = '';
+}

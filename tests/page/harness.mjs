@@ -1,0 +1,60 @@
+// Loads build/index.html in jsdom with its script running, the way the web
+// view does, and offers the few actions a test needs to drive it like a user.
+import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import { JSDOM } from 'jsdom';
+
+export const PAGE_FILE = fileURLToPath(new URL('../../build/index.html', import.meta.url));
+const html = readFileSync(PAGE_FILE, 'utf8');
+
+export function loadPage() {
+  const alerts = [];
+  const dom = new JSDOM(html, {
+    runScripts: 'dangerously',
+    pretendToBeVisual: true,
+    url: 'app://localhost/index.html',
+    beforeParse(window) {
+      window.alert = (msg) => alerts.push(String(msg));
+    },
+  });
+  const { window } = dom;
+  const { document } = window;
+  const page = {
+    window,
+    document,
+    alerts,
+    // Evaluates an expression in the page's global scope (its const globals
+    // such as S, D and M are not properties of window).
+    E: (expr) => window.eval(expr),
+    $: (id) => document.getElementById(id),
+    click(el) {
+      el.dispatchEvent(new window.MouseEvent('click', { bubbles: true, cancelable: true }));
+    },
+    // Sets a control's value and fires change, as committing an edit does.
+    change(el, value) {
+      if (el.type === 'checkbox' || el.type === 'radio') el.checked = value;
+      else el.value = value;
+      el.dispatchEvent(new window.Event('input', { bubbles: true }));
+      el.dispatchEvent(new window.Event('change', { bubbles: true }));
+    },
+    // Hands files to an <input type=file> and fires change.
+    chooseFiles(input, files) {
+      Object.defineProperty(input, 'files', { value: files, configurable: true });
+      input.dispatchEvent(new window.Event('change', { bubbles: true }));
+    },
+    file(bytes, name, type = 'text/csv') {
+      return new window.File([bytes], name, { type });
+    },
+    close: () => window.close(),
+  };
+  return page;
+}
+
+// Waits until cond() is true, polling on the page's own timers.
+export async function until(cond, { timeout = 20000, step = 5 } = {}) {
+  const start = Date.now();
+  while (!cond()) {
+    if (Date.now() - start > timeout) throw new Error('timed out waiting for the page');
+    await new Promise((r) => setTimeout(r, step));
+  }
+}
