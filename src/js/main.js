@@ -3,6 +3,12 @@
 
 expandBuiltInDatasets();
 
+// The problem card, the preparation card and the file input.
+$('ptype').addEventListener('change', changeProblemType);
+$('target').addEventListener('change', changeTarget);
+PREP_CONTROLS.forEach((id) => $(id).addEventListener('change', changePreparationOption));
+$('datasetFile').addEventListener('change', chooseDatasetFile);
+
 $('clearCustomData').addEventListener('click', restoreExamples);
 $('reset').addEventListener('click', resetLab);
 document.querySelectorAll('nav button').forEach((b) => b.addEventListener('click', () => showView(b)));
