@@ -3,6 +3,8 @@
 
 expandBuiltInDatasets();
 
+$('train').addEventListener('click', train);
+
 // The problem card, the preparation card and the file input.
 $('ptype').addEventListener('change', changeProblemType);
 $('target').addEventListener('change', changeTarget);

@@ -14,6 +14,16 @@ function normalizeSelectedModels() {
   if (!S.selectedModels.includes(S.model)) S.model = S.selectedModels[0] || null;
 }
 
-// The model cards and the parameter area are drawn by the panel's renderers.
-function renderModels() {}
+// The count, the train button and the flow chip follow the selection; the
+// button stays disabled while a training run is under way.
+function renderModels() {
+  normalizeSelectedModels();
+  const n = S.selectedModels.length;
+  $('modelCount').textContent = 'Izabrano: ' + n + (n === 1 ? ' model' : ' modela');
+  const button = $('train');
+  button.textContent = n === 0 ? '▶ IZABERI MODEL' : '▶ OBUČI ' + n + (n === 1 ? ' MODEL' : ' MODELA');
+  button.disabled = n === 0 || trainRunning;
+  if (n > 0) $('pModel').classList.add('done');
+}
+
 function renderParams() {}

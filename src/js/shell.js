@@ -59,3 +59,26 @@ function clearUpload() {
   $('datasetFile').value = '';
   $('uploadStatus').textContent = '';
 }
+
+// Small DOM builders: texts always go in as text nodes, never as markup.
+function fill(el, parts) {
+  el.replaceChildren(...parts.map((p) => (typeof p === 'string' ? document.createTextNode(p) : p)));
+  return el;
+}
+
+function el(tag, className, parts = []) {
+  const node = document.createElement(tag);
+  if (className !== undefined) node.className = className;
+  return fill(node, parts);
+}
+
+const bold = (text) => el('b', undefined, [text]);
+
+const SVG_NS = 'http://www.w3.org/2000/svg';
+
+function svgEl(tag, attrs, text) {
+  const node = document.createElementNS(SVG_NS, tag);
+  for (const [k, v] of Object.entries(attrs)) node.setAttribute(k, String(v));
+  if (text !== undefined) node.textContent = text;
+  return node;
+}

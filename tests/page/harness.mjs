@@ -26,6 +26,9 @@ export function loadPage() {
     // Evaluates an expression in the page's global scope (its const globals
     // such as S, D and M are not properties of window).
     E: (expr) => window.eval(expr),
+    // The same, copied into this realm: arrays and records from the page
+    // compare with assert's strict deep equality.
+    V: (expr) => structuredClone(window.eval(expr)),
     $: (id) => document.getElementById(id),
     click(el) {
       el.dispatchEvent(new window.MouseEvent('click', { bubbles: true, cancelable: true }));

@@ -1,0 +1,178 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { loadPage } from './harness.mjs';
+
+const close = (a, b, eps = 5e-5) => Math.abs(a - b) < eps;
+
+test('classification scores average every class, also the absent ones', () => {
+  const { V } = loadPage();
+  const m = V('classificationMetrics([0, 0, 1, 1], [0, 1, 1, 1], 3)');
+  assert.equal(m.accuracy, 0.75);
+  assert.ok(close(m.precision, (1 + 2 / 3) / 3));
+  assert.equal(m.recall, 0.5);
+  assert.ok(close(m.f1, (2 / 3 + 0.8) / 3));
+});
+
+test('regression scores measure R² against the targets\' own mean', () => {
+  const { V } = loadPage();
+  const cases = [
+    ['[1, 2, 3], [1, 2, 4]', { mae: 1 / 3, rmse: Math.sqrt(1 / 3), r2: 0.5 }],
+    ['[5, 5], [5, 5]', { mae: 0, rmse: 0, r2: 0 }],
+    ['[5, 5], [4, 6]', { mae: 1, rmse: 1, r2: 0 }],
+  ];
+  for (const [args, expected] of cases) {
+    const m = V(`regressionMetrics(${args})`);
+    for (const k of Object.keys(expected)) assert.ok(close(m[k], expected[k]), `${args} ${k}: ${m[k]}`);
+  }
+});
+
+test('the dispatch refuses models it cannot train', () => {
+  const { E } = loadPage();
+  const message = (id) => E(`(() => { try { fitRealModel(${JSON.stringify(id)}, {}); } catch (e) { return e.message; } })()`);
+  assert.equal(message('xgb'), 'XGBoost još nije dostupan u REAL offline engine-u.');
+  assert.equal(message('ada'), 'AdaBoost još nije dostupan u REAL offline engine-u.');
+  assert.equal(message('foo'), 'foo još nije dostupan u REAL offline engine-u.');
+  assert.equal(message('toString'), 'toString još nije dostupan u REAL offline engine-u.');
+  E('delete LEARNERS.nb');
+  assert.equal(message('nb'), 'Model nb nije implementiran.');
+});
+
+// A page whose preparation is replaced by a small stand-in, so the run
+// itself can be observed.
+function stubbedPage(data = {}) {
+  const page = loadPage();
+  page.E(`buildPreparedData = () => (${JSON.stringify({
+    Xtrain: [[0], [1]], Xtest: [[0], [1]], yTrain: [0, 1], yTest: [0, 1], classes: ['a', 'b'],
+    featureNames: ['x'], trainN: 2, testN: 2, type: 'classification', ...data,
+  })});`);
+  return page;
+}
+
+// Stub learners decide from a counter whether they are asked for the
+// training or the test rows: calcReal predicts the training rows first.
+function modelPredicting(page, id, testPred, fail) {
+  page.E(`LEARNERS[${JSON.stringify(id)}] = () => {
+    ${fail ? `throw new Error(${JSON.stringify(fail)});` : ''}
+    let calls = 0;
+    return { predict: (rows) => (calls++ === 0 ? rows.map((r) => r[0]) : ${JSON.stringify(testPred)}) };
+  }`);
+}
+
+test('a run ranks by test score and keeps the selection order on ties', async () => {
+  const page = stubbedPage();
+  const { E, $ } = page;
+  modelPredicting(page, 'knn', [0, 0]); // 50 %
+  modelPredicting(page, 'dt', [0, 1]); // 100 %
+  modelPredicting(page, 'nb', [0, 1]); // 100 %, selected after dt
+  E("S.selectedModels = ['knn', 'dt', 'nb']; S.model = 'knn';");
+  await E('train()');
+  assert.deepEqual(page.V('S.results.map((r) => r.modelId)'), ['dt', 'nb', 'knn']);
+  assert.equal(E('S.last.modelId'), 'dt');
+  assert.equal(E('S.trained'), true);
+  assert.equal(E('S.best'), 1);
+  assert.equal($('progressText').textContent, '5 / 5');
+  assert.ok($('pMetrics').classList.contains('done'));
+  assert.equal($('tip').innerHTML, 'Stvarno obučeno: <b>3</b> modela · train: <b>2</b> redova · test: <b>2</b> redova.');
+  assert.equal($('train').disabled, false);
+  assert.equal($('train').textContent, '▶ OBUČI 3 MODELA');
+  // The comparison shows the same order, with only the first marked best.
+  const rows = [...page.document.querySelectorAll('#compareTable tr')].slice(1);
+  assert.deepEqual(rows.map((r) => r.className), ['best-row', '', '']);
+  assert.equal(page.document.querySelectorAll('#compareTable .winner').length, 1);
+});
+
+test('a failure in the third of four models discards the run', async () => {
+  const page = stubbedPage();
+  const { E, $ } = page;
+  E("S.best = 0.5; S.mlData = 'previous';");
+  modelPredicting(page, 'dt', [0, 1]);
+  modelPredicting(page, 'knn', [0, 1]);
+  modelPredicting(page, 'nb', [0, 1], 'Kvar u trećem modelu.');
+  modelPredicting(page, 'logistic', [0, 1]);
+  E("S.selectedModels = ['dt', 'knn', 'nb', 'logistic'];");
+  await E('train()');
+  assert.equal(E('S.trained'), false);
+  assert.equal(E('S.results.length'), 0);
+  assert.equal(E('S.last'), null);
+  assert.equal(E('S.best'), 0.5);
+  assert.equal(E('S.mlData.trainN'), 2, 'S.mlData holds the run\'s own prepared data');
+  assert.equal($('emptyMetrics').className, 'errorbox');
+  assert.equal($('emptyMetrics').textContent, 'Ne mogu da obučim modele: Kvar u trećem modelu.');
+  assert.ok($('results').classList.contains('hidden'));
+  assert.ok($('predictionCard').classList.contains('hidden'));
+  assert.equal($('chart').getAttribute('viewBox'), '0 0 500 230');
+  assert.equal($('progressText').textContent, '3 / 5');
+  assert.equal($('train').disabled, false);
+  // The next redraw brings the plain empty state back.
+  E('renderResults()');
+  assert.equal($('emptyMetrics').className, 'call info');
+  assert.equal($('emptyMetrics').textContent, 'Model još nije obučen.');
+});
+
+test('a failed preparation keeps the previous prepared data', async () => {
+  const page = stubbedPage();
+  const { E, $ } = page;
+  E("S.mlData = 'previous'; buildPreparedData = () => { throw new Error('Ciljna kolona nije pronađena.'); };");
+  await E('train()');
+  assert.equal(E('S.mlData'), 'previous');
+  assert.equal($('emptyMetrics').textContent, 'Ne mogu da obučim modele: Ciljna kolona nije pronađena.');
+});
+
+test('the challenge score only rises, whatever the run', async () => {
+  const page = stubbedPage({ type: 'regression', classes: null, yTrain: [0, 1], yTest: [0, 1] });
+  const { E } = page;
+  E('S.best = 0.9');
+  modelPredicting(page, 'linear', [5, -5]); // a negative R²
+  E("S.selectedModels = ['linear']; $('ptype').value = 'regression';");
+  await E('train()');
+  assert.ok(E('S.last.test') < 0);
+  assert.equal(E('S.best'), 0.9);
+});
+
+test('an empty selection only shows the alert', async () => {
+  const page = stubbedPage();
+  const { E, $ } = page;
+  E('S.selectedModels = []; S.model = null;');
+  const label = $('train').textContent;
+  await E('train()');
+  assert.deepEqual(page.alerts, ['Izaberi najmanje jedan REAL model.']);
+  assert.equal($('train').textContent, label);
+  assert.equal(E('S.mlData'), undefined);
+  assert.equal($('emptyMetrics').className, 'call info');
+});
+
+test('between models the page answers events and #train stays disabled', async () => {
+  const page = stubbedPage();
+  const { E, $ } = page;
+  modelPredicting(page, 'dt', [0, 1]);
+  modelPredicting(page, 'knn', [0, 1]);
+  E("S.selectedModels = ['dt', 'knn'];");
+  const run = E('train()');
+  assert.equal($('train').disabled, true);
+  assert.equal($('train').textContent, '⏳ OBUČAVANJE...');
+  // While the run waits, a navigation click is handled at once and a redraw
+  // of the model panel keeps the button disabled.
+  await new Promise((r) => setTimeout(r, 5));
+  page.click(page.document.querySelector('nav button[data-v="learn"]'));
+  assert.equal($('pageTitle').textContent, 'Učenje');
+  E('renderModels()');
+  assert.equal($('train').disabled, true);
+  await run;
+  assert.equal($('train').disabled, false);
+  assert.equal(E('S.results.length'), 2);
+});
+
+test('a run overtaken by a change of problem type ends without results', async () => {
+  const page = stubbedPage();
+  const { E, $ } = page;
+  modelPredicting(page, 'dt', [0, 1]);
+  modelPredicting(page, 'knn', [0, 1]);
+  E("S.selectedModels = ['dt', 'knn'];");
+  E('LEARNERS.dt = ((fit) => (d) => { clearResults(); $("ptype").value = "regression"; return fit(d); })(LEARNERS.dt)');
+  await E('train()');
+  assert.equal(E('S.trained'), false);
+  assert.equal(E('S.results.length'), 0);
+  assert.ok($('results').classList.contains('hidden'));
+  assert.equal($('emptyMetrics').className, 'call info');
+  assert.equal($('train').disabled, false);
+});
