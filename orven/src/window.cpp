@@ -1,0 +1,121 @@
+// A top-level GTK window with one web view, made from its window record.
+#include <cmath>
+#include <string>
+
+#include "internal.hpp"
+
+namespace orven {
+namespace {
+
+int pixels(double logical) { return static_cast<int>(std::lround(logical)); }
+
+std::string page_address(const std::string& url) {
+  if (url.find("://") != std::string::npos) return url;
+  return std::string(kAppOrigin) + "/" + (url.empty() || url[0] != '/' ? url : url.substr(1));
+}
+
+void apply_size_limits(GtkWindow* window, const WindowConfig& config) {
+  GdkGeometry geometry{};
+  int hints = 0;
+  if (config.min_width || config.min_height) {
+    geometry.min_width = pixels(config.min_width.value_or(0));
+    geometry.min_height = pixels(config.min_height.value_or(0));
+    hints |= GDK_HINT_MIN_SIZE;
+  }
+  if (config.max_width || config.max_height) {
+    geometry.max_width = config.max_width ? pixels(*config.max_width) : G_MAXINT;
+    geometry.max_height = config.max_height ? pixels(*config.max_height) : G_MAXINT;
+    hints |= GDK_HINT_MAX_SIZE;
+  }
+  if (hints) gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+}
+
+// What the window manager may offer for the window; only narrowed when
+// maximising or minimising is turned off, since GTK covers the rest.
+void apply_window_functions(GtkWindow* window, const WindowConfig& config) {
+  if (config.maximizable && config.minimizable) return;
+  int functions = GDK_FUNC_MOVE;
+  if (config.resizable) functions |= GDK_FUNC_RESIZE;
+  if (config.minimizable) functions |= GDK_FUNC_MINIMIZE;
+  if (config.maximizable) functions |= GDK_FUNC_MAXIMIZE;
+  if (config.closable) functions |= GDK_FUNC_CLOSE;
+  gdk_window_set_functions(gtk_widget_get_window(GTK_WIDGET(window)), static_cast<GdkWMFunction>(functions));
+}
+
+void make_transparent(GtkWindow* window, WebKitWebView* view) {
+  if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(GTK_WIDGET(window)))) {
+    gtk_widget_set_visual(GTK_WIDGET(window), visual);
+  }
+  gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
+  const GdkRGBA clear{0, 0, 0, 0};
+  webkit_web_view_set_background_color(view, &clear);
+}
+
+WebKitWebView* create_web_view(App::State& state, const WindowConfig& config) {
+  WebKitWebContext* web_context = state.web_context;
+  if (config.incognito) {
+    if (!state.ephemeral_context) state.ephemeral_context = make_web_context(state, true);
+    web_context = state.ephemeral_context;
+  }
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
+                                            "user-content-manager", content, "settings", settings, nullptr));
+  install_bridge(content, view, state);
+  g_object_unref(content);
+  g_object_unref(settings);
+  if (!config.drag_drop) gtk_drag_dest_unset(GTK_WIDGET(view));
+  return view;
+}
+
+void on_destroy(GtkWidget*, gpointer data) {
+  auto& state = *static_cast<App::State*>(data);
+  if (--state.open_windows == 0) gtk_main_quit();
+}
+
+}  // namespace
+
+void create_window(App::State& state, const WindowConfig& config) {
+  GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(window, config.title.c_str());
+  gtk_window_set_default_size(window, pixels(config.width), pixels(config.height));
+  apply_size_limits(window, config);
+  if (config.center) {
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  } else if (config.x && config.y) {
+    gtk_window_move(window, pixels(*config.x), pixels(*config.y));
+  }
+  gtk_window_set_resizable(window, config.resizable);
+  gtk_window_set_deletable(window, config.closable);
+  gtk_window_set_decorated(window, config.decorations);
+  gtk_window_set_focus_on_map(window, config.focus);
+  gtk_window_set_accept_focus(window, config.focusable);
+  gtk_window_set_keep_above(window, config.always_on_top);
+  gtk_window_set_keep_below(window, config.always_on_bottom);
+  gtk_window_set_skip_taskbar_hint(window, config.skip_taskbar);
+  if (config.visible_on_all_workspaces) gtk_window_stick(window);
+  if (config.maximized) gtk_window_maximize(window);
+  if (config.fullscreen) gtk_window_fullscreen(window);
+
+  WebKitWebView* view = create_web_view(state, config);
+  if (config.transparent) make_transparent(window, view);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  ++state.open_windows;
+  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), &state);
+
+  gtk_widget_realize(GTK_WIDGET(window));
+  apply_window_functions(window, config);
+  webkit_web_view_load_uri(view, page_address(config.url).c_str());
+  gtk_widget_show(GTK_WIDGET(view));
+  if (config.visible) {
+    if (config.focus) {
+      gtk_window_present(window);
+    } else {
+      gtk_widget_show(GTK_WIDGET(window));
+    }
+  }
+}
+
+}  // namespace orven
