@@ -1,0 +1,111 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
+import { loadPage } from './harness.mjs';
+import { definePageTables } from '../../bench/learners-data.mjs';
+
+const page = loadPage();
+const { E, V } = page;
+
+// Pins every bit of a fitted model's output (its trees and its predictions of
+// the training and test rows) on the generated tables: any change of the
+// arithmetic or of the order of draws shows here.
+function fingerprint(E, fit, data) {
+  const text = E(`(() => { const m = ${fit}; return JSON.stringify([m.tree || m.trees || null, m.predict(${data}.Xtrain), m.predict(${data}.Xtest)]); })()`);
+  return createHash('sha256').update(text).digest('hex').slice(0, 16);
+}
+
+const near = (actual, expected, digits, what) =>
+  assert.ok(Math.abs(actual - expected) < 0.5 * 10 ** -digits, `${what}: ${actual} is not ≈ ${expected}`);
+
+E(`function withParams(id, values, fn) {
+  S.paramMode = 'manual'; S.params[id] = values;
+  try { return fn(); } finally { S.paramMode = 'recommended'; delete S.params[id]; }
+}
+var four = {Xtrain: [[0], [1], [2], [10]], yTrain: [0, 0, 1, 1], classes: ['a', 'b'], type: 'classification'};
+var fourReg = {Xtrain: [[0], [1], [2], [10]], yTrain: [1, 2, 3, 10], type: 'regression'};`);
+
+const knn = (data, params, rows) => V(`withParams('knn', ${JSON.stringify(params)}, () => trainKNN(${data}).predict(${JSON.stringify(rows)}))`);
+
+test('k nearest neighbours, classification: votes, weights and ties', () => {
+  const cases = [
+    [{ neighbors: 3, weights: 'uniform' }, 0, 'two votes to one'],
+    [{ neighbors: 2, weights: 'uniform' }, 0, 'one vote each: the smaller class'],
+    [{ neighbors: 3, weights: 'distance' }, 0, 'about 2.667 against 2'],
+    [{ neighbors: 1, weights: 'Distance' }, 0, 'equal distances keep the earlier row'],
+  ];
+  for (const [params, expected, what] of cases) assert.deepEqual(knn('four', params, [[1.5]]), [expected], what);
+  // Weighted, the row at distance 0.1 outvotes two rows at 1.1 and 2.1.
+  assert.deepEqual(knn('four', { neighbors: 3, weights: 'distance' }, [[2.1]]), [1]);
+  assert.deepEqual(knn('four', { neighbors: 3, weights: 'uniform' }, [[2.1]]), [0]);
+});
+
+test('k nearest neighbours, regression: means, weights and the choice of k', () => {
+  const cases = [
+    [{ neighbors: 2, weights: 'uniform' }, [[1.5], [1]], [2.5, 1.5]],
+    [{ neighbors: 0, weights: 'uniform' }, [[1.5]], [4]],
+    [{ neighbors: '', weights: 'uniform' }, [[1.5]], [4]],
+    [{ neighbors: 2.7, weights: 'uniform' }, [[1.5]], [2.5]],
+    [{ neighbors: -3, weights: 'uniform' }, [[0.9]], [2]],
+    [{ neighbors: 99, weights: 'uniform' }, [[1.5]], [4]],
+  ];
+  for (const [params, rows, expected] of cases) assert.deepEqual(knn('fourReg', params, rows), expected, JSON.stringify(params));
+  const [weighted] = knn('fourReg', { neighbors: 2, weights: 'distance' }, [[1]]);
+  near(weighted, 1.999999999, 9, 'distance weights at an exact match');
+  assert.notEqual(weighted, 2);
+});
+
+test('k nearest neighbours: distances over all columns, model keeps nothing else', () => {
+  E(`var plane = {Xtrain: [[0, 0], [3, 4], [1, 1]], yTrain: [5, 7, 9], type: 'regression'}`);
+  // (2, 2) lies at √8 from the first row, √5 from the second and √2 from the third.
+  assert.deepEqual(knn('plane', { neighbors: 1, weights: 'uniform' }, [[2, 2], [3, 3.9], [0, 0.1]]), [9, 7, 5]);
+  const before = E('JSON.stringify(plane)');
+  assert.deepEqual(V('Object.keys(trainKNN(plane))'), ['predict']);
+  assert.equal(E('JSON.stringify(plane)'), before);
+});
+
+test('naive Bayes: priors, means, variances and scores', () => {
+  E(`var nbData = {Xtrain: [[0], [2], [4], [6], [8]], yTrain: [0, 0, 1, 1, 1], classes: ['a', 'b'], type: 'classification'};
+    var nbStats = fitGaussianNB(nbData.Xtrain, nbData.yTrain, 2)`);
+  assert.deepEqual(V('nbStats'), [
+    { prior: 0.4, mean: [1], variance: [1 + 1e-9] },
+    { prior: 0.6, mean: [6], variance: [8 / 3 + 1e-9] },
+  ]);
+  const [s0, s1] = V('gaussianNBScores(nbStats, [3.5])');
+  near(s0, -4.960, 3, 'class 0 at 3.5');
+  near(s1, -3.092, 3, 'class 1 at 3.5');
+  assert.deepEqual(V('trainNB(nbData).predict([[3.5], [2.9], [2.95]])'), [1, 0, 1]);
+});
+
+test('naive Bayes: a class without training rows', () => {
+  E(`var three = {Xtrain: [[1, 1], [2, 1], [5, 6], [6, 5]], yTrain: [0, 0, 1, 1], classes: ['a', 'b', 'c'], type: 'classification'}`);
+  const stats = V('fitGaussianNB(three.Xtrain, three.yTrain, 3)');
+  assert.deepEqual(stats[2], { prior: 1e-12, mean: [0, 0], variance: [1e-9, 1e-9] });
+  const [s0, s1, s2] = V('gaussianNBScores(fitGaussianNB(three.Xtrain, three.yTrain, 3), [0, 0])');
+  near(s2, -8.746, 3, 'empty class');
+  near(s1, -122.145, 3, 'class 1');
+  assert.ok(s0 < -4.9e8 && s0 > -5.1e8, `class 0: ${s0}`);
+  assert.deepEqual(V('trainNB(three).predict([[0, 0], [0, 0.001]])'), [2, 1]);
+});
+
+test('equal scores go to the smaller class index, no score at all to class 0', () => {
+  // Two classes with the same rows score the same everywhere.
+  assert.deepEqual(V(`trainNB({Xtrain: [[1], [3], [1], [3]], yTrain: [1, 1, 0, 0], classes: ['a', 'b']}).predict([[2], [7]])`), [0, 0]);
+  assert.deepEqual(V(`trainNB({Xtrain: [[1], [3]], yTrain: [0, 1], classes: ['a', 'b']}).predict([[NaN]])`), [0]);
+  assert.equal(E('bestScoreIndex([NaN, NaN])'), 0);
+});
+
+test('the nearest neighbours and naive Bayes give the same output as ever on generated tables', () => {
+  definePageTables(E);
+  const cases = [
+    ['trainKNN(cls)', 'cls', '39b1e2207be4db83'],
+    ['trainKNN(reg)', 'reg', '48ea2674a06cb94f'],
+    ["withParams('knn', {neighbors: 8, weights: 'distance'}, () => trainKNN(cls))", 'cls', '0c693c8ae3f0ccda'],
+    ["withParams('knn', {neighbors: 3, weights: 'distance'}, () => trainKNN(reg))", 'reg', '4ff85eef15142b75'],
+    ['trainKNN(tiesCls)', 'tiesCls', 'bd758ad8b87f4309'],
+    ['trainKNN(tiesReg)', 'tiesReg', '6174de7b3536b3ea'],
+    ["withParams('knn', {neighbors: 8, weights: 'distance'}, () => trainKNN(tiesCls))", 'tiesCls', 'fb2efcbbd2719f6c'],
+    ['trainNB(cls)', 'cls', '6681719d78911c1b'],
+  ];
+  for (const [fit, data, expected] of cases) assert.equal(fingerprint(E, fit, data), expected, fit);
+});
