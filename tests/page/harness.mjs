@@ -15,6 +15,8 @@ export function loadPage() {
     url: 'app://localhost/index.html',
     beforeParse(window) {
       window.alert = (msg) => alerts.push(String(msg));
+      // Web views have TextDecoder; jsdom does not, so lend it Node's.
+      window.TextDecoder = TextDecoder;
     },
   });
   const { window } = dom;
@@ -46,7 +48,9 @@ export function loadPage() {
       input.dispatchEvent(new window.Event('change', { bubbles: true }));
     },
     file(bytes, name, type = 'text/csv') {
-      return new window.File([bytes], name, { type });
+      // jsdom's FileReader reads Node strings badly: hand it bytes.
+      const data = typeof bytes === 'string' ? Buffer.from(bytes) : bytes;
+      return new window.File([data], name, { type });
     },
     close: () => window.close(),
   };
