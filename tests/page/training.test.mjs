@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { loadPage } from './harness.mjs';
+import { loadPage, until } from './harness.mjs';
 
 const close = (a, b, eps = 5e-5) => Math.abs(a - b) < eps;
 
@@ -175,4 +175,40 @@ test('a run overtaken by a change of problem type ends without results', async (
   assert.ok($('results').classList.contains('hidden'));
   assert.equal($('emptyMetrics').className, 'call info');
   assert.equal($('train').disabled, false);
+});
+
+test('the first training after load trains the recommended logistic regression', async () => {
+  const page = loadPage();
+  const { E, $ } = page;
+  page.click($('train'));
+  await until(() => E('S.trained'));
+  await until(() => !$('train').disabled);
+  assert.equal($('tip').innerHTML, 'Stvarno obučeno: <b>1</b> modela · train: <b>112</b> redova · test: <b>28</b> redova.');
+  assert.equal(E('S.best'), 24 / 28);
+  assert.equal(E('S.last.modelId'), 'logistic');
+  assert.equal($('train').textContent, '▶ OBUČI 1 MODEL');
+});
+
+test('"Cene stanova": the SVR ranks above linear regression although selected second', async () => {
+  const page = loadPage();
+  const { E, $ } = page;
+  page.click(page.document.querySelector('#datasets .pick[data-id="house"]'));
+  E("S.selectedModels = ['linear', 'svr']; S.model = 'linear';");
+  await E('train()');
+  assert.deepEqual(page.V('S.results.map((r) => r.modelId)'), ['svr', 'linear']);
+  assert.ok(close(E('S.results[0].test'), 0.99229, 5e-6));
+  assert.ok(close(E('S.results[1].test'), 0.99150, 5e-6));
+  assert.equal(page.document.querySelectorAll('#compareTable tr')[0].children[3].textContent, 'R² test');
+});
+
+test('"Odlazak zaposlenih" as a regression problem fails in its preparation', async () => {
+  const page = loadPage();
+  const { E, $ } = page;
+  await E('train()');
+  const previous = E('S.mlData');
+  page.change($('ptype'), 'regression');
+  assert.equal(E('S.model'), 'linear');
+  await E('train()');
+  assert.equal($('emptyMetrics').textContent, 'Ne mogu da obučim modele: Za regresiju ciljna kolona mora sadržati brojčane vrednosti.');
+  assert.equal(E('S.mlData'), previous);
 });
