@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Runs every benchmark of the project and prints its figures.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+node tools/build-page.mjs
+node bench/learners.mjs
