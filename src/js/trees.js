@@ -59,50 +59,237 @@ function candidateThresholds(values, max = 18) {
   return out;
 }
 
-function treeLeaf(y, task, idx, depth) {
-  const cls = task === 'classification';
-  return {
-    leaf: true,
-    prediction: cls ? majorityY(y, idx) : meanY(y, idx),
-    samples: idx.length,
-    impurity: cls ? classImpurity(y, idx) : regImpurity(y, idx),
-    depth,
-  };
-}
+// The grower keeps the rows column by column in one Float64Array, and for
+// each column its distinct finite values in ascending order with every row's
+// rank among them. A node is a stretch of one Int32Array of row positions;
+// its split rearranges that stretch in place, left rows first, both sides in
+// their old order. Each column is scored for all its thresholds in one pass:
+// a row's bucket is the first threshold its value does not exceed, and per
+// bucket the grower keeps class counts (Gini) or, per threshold, the sums
+// over the rows in the node's order (variance), which is what partitioning
+// the rows afresh for every threshold would compute.
+function makeTreeGrower(X, y, task) {
+  const n = X.length, p = n ? X[0].length : 0;
+  const classification = task === 'classification';
+  const cols = new Float64Array(n * p);
+  for (let i = 0; i < n; i++) {
+    const row = X[i];
+    for (let f = 0; f < p; f++) cols[f * n + i] = row[f];
+  }
+  const uniq = [], rank = [];
+  let maxUniq = 1;
+  for (let f = 0; f < p; f++) {
+    const col = cols.subarray(f * n, f * n + n);
+    const sorted = Float64Array.from(col.filter(Number.isFinite)).sort();
+    let m = 0;
+    for (let i = 0; i < sorted.length; i++) if (i === 0 || sorted[i] !== sorted[i - 1]) sorted[m++] = sorted[i];
+    const u = sorted.slice(0, m);
+    const r = new Int32Array(n);
+    for (let i = 0; i < n; i++) {
+      const v = col[i];
+      if (!Number.isFinite(v)) { r[i] = -1; continue; }
+      let lo = 0, hi = m - 1;
+      while (lo < hi) { const mid = (lo + hi) >> 1; if (u[mid] < v) lo = mid + 1; else hi = mid; }
+      r[i] = lo;
+    }
+    uniq.push(u);
+    rank.push(r);
+    maxUniq = Math.max(maxUniq, m);
+  }
+  let K = 1;
+  const yv = classification ? new Int32Array(n) : new Float64Array(n);
+  for (let i = 0; i < n; i++) {
+    yv[i] = y[i];
+    if (classification) K = Math.max(K, y[i] + 1);
+  }
+  const MAXT = 18;
+  const buf = { idx: new Int32Array(0), scratch: new Int32Array(0) };
+  const mark = new Int32Array(maxUniq), bucketOf = new Int32Array(maxUniq), present = new Int32Array(maxUniq);
+  let stamp = 0;
+  const thr = new Float64Array(MAXT);
+  let rowBucket = new Int32Array(0);
+  const counts = new Float64Array((MAXT + 1) * K), left = new Float64Array(K), total = new Float64Array(K);
+  const sumL = new Float64Array(MAXT), sumR = new Float64Array(MAXT), ssL = new Float64Array(MAXT), ssR = new Float64Array(MAXT);
+  const nLeft = new Int32Array(MAXT);
+  const perm = new Int32Array(p);
 
-// The columns a node tries: all of them, or with maxFeatures the first
-// maxFeatures of a fresh shuffle of all columns.
-function nodeFeatures(p, maxFeatures, rng) {
-  const all = [];
-  for (let f = 0; f < p; f++) all.push(f);
-  if (maxFeatures && maxFeatures < p) return shuffled(all, rng).slice(0, maxFeatures);
-  return all;
+  function ensure(len) {
+    if (buf.idx.length < len) { buf.idx = new Int32Array(len); buf.scratch = new Int32Array(len); rowBucket = new Int32Array(len); }
+  }
+
+  function leafOf(s, e, depth) {
+    const idx = buf.idx, len = e - s;
+    let prediction = 0, impurity = 0;
+    if (len && classification) {
+      total.fill(0);
+      for (let q = s; q < e; q++) total[yv[idx[q]]]++;
+      let g = 1, best = 0, bestCount = 0;
+      for (let c = 0; c < K; c++) {
+        const cnt = total[c];
+        if (cnt) { const r = cnt / len; g -= r * r; }
+        if (cnt > bestCount) { best = c; bestCount = cnt; }
+      }
+      prediction = best;
+      impurity = g;
+    } else if (len) {
+      let sum = 0;
+      for (let q = s; q < e; q++) sum += yv[idx[q]];
+      const mean = sum / len;
+      let ss = 0;
+      for (let q = s; q < e; q++) { const d = yv[idx[q]] - mean; ss += d * d; }
+      prediction = mean;
+      impurity = ss / len;
+    }
+    return { leaf: true, prediction, samples: len, impurity, depth };
+  }
+
+  // The node's thresholds for column f, into thr; gives their number.
+  function thresholdsOf(f, s, e) {
+    const idx = buf.idx, r = rank[f], u = uniq[f], nu = u.length;
+    stamp++;
+    let d = 0;
+    for (let q = s; q < e; q++) {
+      const k = r[idx[q]];
+      if (k >= 0 && mark[k] !== stamp) { mark[k] = stamp; present[d++] = k; }
+    }
+    if (d < 2) return 0;
+    if (d * 8 > nu) {
+      d = 0;
+      for (let k = 0; k < nu; k++) if (mark[k] === stamp) present[d++] = k;
+    } else {
+      present.subarray(0, d).sort();
+    }
+    const m = d - 1;
+    let T = 0;
+    if (m <= MAXT) {
+      for (let k = 0; k < m; k++) thr[T++] = (u[present[k]] + u[present[k + 1]]) / 2;
+    } else {
+      for (let k = 1; k <= MAXT; k++) {
+        const at = Math.floor((k * (m - 1)) / (MAXT + 1));
+        const t = (u[present[at]] + u[present[at + 1]]) / 2;
+        if (T === 0 || thr[T - 1] !== t) thr[T++] = t;
+      }
+    }
+    // Bucket of each distinct value: the first threshold it does not exceed.
+    let b = 0;
+    for (let k = 0; k < d; k++) {
+      const v = u[present[k]];
+      while (b < T && !(v <= thr[b])) b++;
+      bucketOf[present[k]] = b;
+    }
+    return T;
+  }
+
+  function bucketRows(f, s, e, T) {
+    const idx = buf.idx, r = rank[f];
+    for (let q = s; q < e; q++) {
+      const i = idx[q], k = r[i];
+      if (k >= 0) { rowBucket[q] = bucketOf[k]; continue; }
+      const v = cols[f * n + i];
+      let b = 0;
+      while (b < T && !(v <= thr[b])) b++;
+      rowBucket[q] = b;
+    }
+  }
+
+  function grow(s, e, depth, opts, rng) {
+    const node = leafOf(s, e, depth);
+    const len = e - s, minS = opts.minSamples;
+    if (depth >= opts.maxDepth || len < 2 * minS || node.impurity <= 1e-12) return node;
+    let nf = p;
+    for (let f = 0; f < p; f++) perm[f] = f;
+    if (opts.maxFeatures && opts.maxFeatures < p) {
+      for (let i = p - 1; i > 0; i--) {
+        const j = Math.floor(rng() * (i + 1));
+        const t = perm[i]; perm[i] = perm[j]; perm[j] = t;
+      }
+      nf = opts.maxFeatures;
+    }
+    const idx = buf.idx;
+    let found = false, bestCost = 0, bestF = 0, bestT = 0;
+    for (let fi = 0; fi < nf; fi++) {
+      const f = perm[fi];
+      const T = thresholdsOf(f, s, e);
+      if (!T) continue;
+      bucketRows(f, s, e, T);
+      // Left sizes per threshold, and the range of thresholds that leave
+      // at least minSamples rows on each side.
+      nLeft.fill(0, 0, T);
+      for (let q = s; q < e; q++) { const b = rowBucket[q]; if (b < T) nLeft[b]++; }
+      for (let k = 1; k < T; k++) nLeft[k] += nLeft[k - 1];
+      let lo = 0, hi = T - 1;
+      while (lo < T && nLeft[lo] < minS) lo++;
+      while (hi >= lo && len - nLeft[hi] < minS) hi--;
+      if (lo > hi) continue;
+      if (classification) {
+        counts.fill(0, 0, (T + 1) * K);
+        for (let q = s; q < e; q++) counts[rowBucket[q] * K + yv[idx[q]]]++;
+        left.fill(0);
+        for (let k = 0; k <= hi; k++) {
+          for (let c = 0; c < K; c++) left[c] += counts[k * K + c];
+          if (k < lo) continue;
+          const nL = nLeft[k], nR = len - nL;
+          let gL = 1, gR = 1;
+          for (let c = 0; c < K; c++) {
+            const cl = left[c], cr = total[c] - cl;
+            if (cl) { const r = cl / nL; gL -= r * r; }
+            if (cr) { const r = cr / nR; gR -= r * r; }
+          }
+          const cost = (nL * gL + nR * gR) / len;
+          if (!found || cost < bestCost - 1e-12) { found = true; bestCost = cost; bestF = f; bestT = thr[k]; }
+        }
+      } else {
+        sumL.fill(0); sumR.fill(0); ssL.fill(0); ssR.fill(0);
+        for (let q = s; q < e; q++) {
+          const b = rowBucket[q], v = yv[idx[q]];
+          const mid = b < lo ? lo : b > hi + 1 ? hi + 1 : b;
+          for (let k = lo; k < mid; k++) sumR[k] += v;
+          for (let k = mid; k <= hi; k++) sumL[k] += v;
+        }
+        for (let k = lo; k <= hi; k++) { sumL[k] /= nLeft[k]; sumR[k] /= len - nLeft[k]; }
+        for (let q = s; q < e; q++) {
+          const b = rowBucket[q], v = yv[idx[q]];
+          const mid = b < lo ? lo : b > hi + 1 ? hi + 1 : b;
+          for (let k = lo; k < mid; k++) { const d = v - sumR[k]; ssR[k] += d * d; }
+          for (let k = mid; k <= hi; k++) { const d = v - sumL[k]; ssL[k] += d * d; }
+        }
+        for (let k = lo; k <= hi; k++) {
+          const nL = nLeft[k], nR = len - nL;
+          const cost = (nL * (ssL[k] / nL) + nR * (ssR[k] / nR)) / len;
+          if (!found || cost < bestCost - 1e-12) { found = true; bestCost = cost; bestF = f; bestT = thr[k]; }
+        }
+      }
+    }
+    if (!found) return node;
+    // Stable partition of the stretch: rows that pass the test first.
+    const scratch = buf.scratch, col = bestF * n;
+    let w = s, o = 0;
+    for (let q = s; q < e; q++) {
+      const i = idx[q];
+      if (cols[col + i] <= bestT) idx[w++] = i; else scratch[o++] = i;
+    }
+    for (let q = 0; q < o; q++) idx[w + q] = scratch[q];
+    node.leaf = false;
+    node.featureIndex = bestF;
+    node.threshold = bestT;
+    node.gain = node.impurity - bestCost;
+    node.left = grow(s, w, depth + 1, opts, rng);
+    node.right = grow(w, e, depth + 1, opts, rng);
+    return node;
+  }
+
+  // Grows a tree from the row positions `rows` (any list, repeats allowed).
+  return function growFrom(rows, depth, opts, rng) {
+    ensure(rows.length);
+    buf.idx.set(rows);
+    return grow(0, rows.length, depth, opts, rng);
+  };
 }
 
 function buildNumericTree(X, y, task, opts, idx, depth = 0, rng) {
   if (!idx) idx = X.map((_, i) => i);
   if (!rng) rng = mlRng(opts.seed);
-  const node = treeLeaf(y, task, idx, depth);
-  if (depth >= opts.maxDepth || idx.length < 2 * opts.minSamples || node.impurity <= 1e-12) return node;
-  const impurity = task === 'classification' ? classImpurity : regImpurity;
-  let best = null;
-  for (const f of nodeFeatures(X[0].length, opts.maxFeatures, rng)) {
-    for (const t of candidateThresholds(idx.map((i) => X[i][f]))) {
-      const L = [], R = [];
-      for (const i of idx) (X[i][f] <= t ? L : R).push(i);
-      if (L.length < opts.minSamples || R.length < opts.minSamples) continue;
-      const cost = (L.length * impurity(y, L) + R.length * impurity(y, R)) / idx.length;
-      if (!best || cost < best.cost - 1e-12) best = { f, t, cost, L, R };
-    }
-  }
-  if (!best) return node;
-  node.leaf = false;
-  node.featureIndex = best.f;
-  node.threshold = best.t;
-  node.gain = node.impurity - best.cost;
-  node.left = buildNumericTree(X, y, task, opts, best.L, depth + 1, rng);
-  node.right = buildNumericTree(X, y, task, opts, best.R, depth + 1, rng);
-  return node;
+  return makeTreeGrower(X, y, task)(idx, depth, opts, rng);
 }
 
 // A value that is not a number goes right.
@@ -160,10 +347,11 @@ function trainRF(data) {
     maxFeatures: forestMaxFeatures(X[0].length, data.type),
   };
   const trees = [];
+  const growFrom = makeTreeGrower(X, y, data.type);
+  const idx = new Int32Array(n);
   for (let t = 0; t < nTrees; t++) {
-    const idx = [];
-    for (let i = 0; i < n; i++) idx.push(Math.floor(rng() * n));
-    trees.push(buildNumericTree(X, y, data.type, opts, idx, 0, rng));
+    for (let i = 0; i < n; i++) idx[i] = Math.floor(rng() * n);
+    trees.push(growFrom(idx, 0, opts, rng));
   }
   const predictRow = data.type === 'classification'
     ? (row) => majorityVote(trees.map((tree) => predictTree(tree, row)))
