@@ -1,22 +1,36 @@
 // Linear learners: softmax logistic regression, one-vs-rest linear SVC,
 // least-squares linear regression and epsilon-insensitive linear SVR, with
-// the column standardisation and the linear solver that they use.
+// the column standardisation and the linear solver that they use. The
+// trainers work on flat Float64Arrays, row after row; every sum still runs
+// over the rows in row order and over the columns in column order.
 
 // Per column the mean and the population standard deviation (1 when it is
-// 0 or not a number) of the rows it is built on.
-function internalStandardize(X) {
+// 0 or not a number) of the rows given.
+function columnScaling(X) {
   const n = X.length, p = X[0].length;
-  const mean = [], sd = [];
+  const mean = new Float64Array(p), sd = new Float64Array(p);
+  for (let i = 0; i < n; i++) { const row = X[i]; for (let j = 0; j < p; j++) mean[j] += row[j]; }
+  for (let j = 0; j < p; j++) mean[j] /= n;
+  for (let i = 0; i < n; i++) { const row = X[i]; for (let j = 0; j < p; j++) { const d = row[j] - mean[j]; sd[j] += d * d; } }
   for (let j = 0; j < p; j++) {
-    let sum = 0;
-    for (let i = 0; i < n; i++) sum += X[i][j];
-    const m = sum / n;
-    let ss = 0;
-    for (let i = 0; i < n; i++) { const d = X[i][j] - m; ss += d * d; }
-    const s = Math.sqrt(ss / n);
-    mean.push(m);
-    sd.push(s === 0 || Number.isNaN(s) ? 1 : s);
+    const s = Math.sqrt(sd[j] / n);
+    sd[j] = s === 0 || Number.isNaN(s) ? 1 : s;
   }
+  return { mean, sd };
+}
+
+// The rows standardised with `scaling`, in one flat array.
+function scaledRows(rows, { mean, sd }) {
+  const p = mean.length, out = new Float64Array(rows.length * p);
+  for (let i = 0; i < rows.length; i++) {
+    const row = rows[i], o = i * p;
+    for (let j = 0; j < p; j++) out[o + j] = (row[j] - mean[j]) / sd[j];
+  }
+  return out;
+}
+
+function internalStandardize(X) {
+  const { mean, sd } = columnScaling(X);
   return {
     transform: (rows) => rows.map((row) => row.map((v, j) => (v - mean[j]) / sd[j])),
   };
@@ -35,98 +49,166 @@ function logisticIterations(value) {
   return Math.floor(Math.min(900, Math.max(100, t)));
 }
 
-// b + w·x: the dot product in column order, the bias added to the finished sum.
-function linearScore(b, w, x) {
+// b + w·x over p columns of flat arrays: the dot product in column order,
+// the bias added to the finished sum.
+function linearScore(b, w, wo, x, xo, p) {
   let s = 0;
-  for (let j = 0; j < w.length; j++) s += w[j] * x[j];
+  for (let j = 0; j < p; j++) s += w[wo + j] * x[xo + j];
   return b + s;
 }
 
-function trainLogistic(data) {
-  const std = internalStandardize(data.Xtrain);
-  const params = activeParams('logistic');
-  const W = fitSoftmaxWeights(std.transform(data.Xtrain), data.yTrain, data.classes.length,
-    regularisationC(params.regc), logisticIterations(params.iter));
-  return {
-    predict: (rows) => std.transform(rows).map((r) => bestScoreIndex(W.map((Wk) => linearScore(Wk[0], Wk.slice(1), r)))),
-  };
-}
-
-// Full-batch Adam on the L2-regularised softmax loss (the bias is not
-// regularised). Gives K weight vectors, the bias first.
-function fitSoftmaxWeights(X, y, K, C, T) {
-  const n = X.length, p = X[0].length;
-  const lambda = 1 / (C * n);
-  const zeros = () => Array.from({ length: K }, () => new Array(p + 1).fill(0));
-  const W = zeros(), m = zeros(), v = zeros();
-  const lr = 0.03, b1 = 0.9, b2 = 0.999, eps = 1e-8;
-  for (let t = 1; t <= T; t++) {
-    const G = zeros();
-    for (let i = 0; i < n; i++) {
-      const x = X[i];
-      const z = W.map((Wk) => linearScore(Wk[0], Wk.slice(1), x));
-      const zMax = Math.max(...z);
-      const e = z.map((zk) => Math.exp(Math.min(40, Math.max(-40, zk - zMax))));
-      let den = 0;
-      for (let k = 0; k < K; k++) den += e[k];
-      for (let k = 0; k < K; k++) {
-        const err = e[k] / den - (y[i] === k ? 1 : 0);
-        G[k][0] += err;
-        for (let j = 0; j < p; j++) G[k][j + 1] += err * x[j];
-      }
-    }
-    for (let k = 0; k < K; k++) {
-      for (let j = 0; j <= p; j++) {
-        let g = G[k][j] / n;
-        if (j > 0) g += lambda * W[k][j];
-        m[k][j] = b1 * m[k][j] + (1 - b1) * g;
-        v[k][j] = b2 * v[k][j] + (1 - b2) * (g * g);
-        const mHat = m[k][j] / (1 - Math.pow(b1, t));
-        const vHat = v[k][j] / (1 - Math.pow(b2, t));
-        W[k][j] -= lr * mHat / (Math.sqrt(vHat) + eps);
-      }
-    }
+// Per row of `flat` (p columns) the class whose score b_k + w_k·x is highest.
+function predictClasses(flat, p, bias, weights) {
+  const K = bias.length, rows = flat.length / p, out = new Array(rows), scores = new Float64Array(K);
+  for (let i = 0; i < rows; i++) {
+    for (let k = 0; k < K; k++) scores[k] = linearScore(bias[k], weights, k * p, flat, i * p, p);
+    out[i] = bestScoreIndex(scores);
   }
-  return W;
-}
-
-function rowIndices(n) {
-  const out = [];
-  for (let i = 0; i < n; i++) out.push(i);
   return out;
 }
 
-function trainLinearSVC(data) {
-  const std = internalStandardize(data.Xtrain);
-  const models = fitOneVsRestSVC(std.transform(data.Xtrain), data.yTrain, data.classes.length,
-    regularisationC(activeParams('svc').svmC), mlRng($('seed').value));
-  return {
-    predict: (rows) => std.transform(rows).map((r) => bestScoreIndex(models.map((mk) => linearScore(mk.b, mk.w, r)))),
-  };
+function trainLogistic(data) {
+  const scaling = columnScaling(data.Xtrain);
+  const p = scaling.mean.length;
+  const params = activeParams('logistic');
+  const W = fitSoftmaxWeights(scaledRows(data.Xtrain, scaling), p, data.yTrain, data.classes.length,
+    regularisationC(params.regc), logisticIterations(params.iter));
+  const bias = W.map((Wk) => Wk[0]);
+  const weights = Float64Array.from(W.flatMap((Wk) => Wk.slice(1)));
+  return { predict: (rows) => predictClasses(scaledRows(rows, scaling), p, bias, weights) };
 }
 
-// Hinge-loss SGD, one model per class against all others; every epoch
-// visits the rows in a fresh shuffle, all classes drawing from one stream.
-function fitOneVsRestSVC(X, y, K, C, rng) {
-  const n = X.length, p = X[0].length;
-  const models = [];
-  for (let k = 0; k < K; k++) {
-    const w = new Array(p).fill(0);
-    let b = 0;
-    for (let e = 0; e < 140; e++) {
-      const order = shuffled(rowIndices(n), rng);
-      const eta = 0.03 / (1 + 0.03 * e);
-      for (const i of order) {
-        const yi = y[i] === k ? 1 : -1;
-        const score = linearScore(b, w, X[i]);
-        for (let j = 0; j < p; j++) w[j] -= eta * 0.001 * w[j];
-        if (yi * score < 1) {
-          for (let j = 0; j < p; j++) w[j] += eta * C * yi * X[i][j];
-          b += eta * C * yi;
-        }
+// Full-batch Adam on the L2-regularised softmax loss (the bias is not
+// regularised), over the flat standardised rows X of p columns. Gives K
+// weight vectors, the bias first. Rows are scored two at a time (the
+// weights stay fixed within an iteration); their gradient terms are added
+// in row order.
+function fitSoftmaxWeights(X, p, y, K, C, T) {
+  const n = X.length / p, q = p + 1;
+  const lambda = 1 / (C * n);
+  const W = new Float64Array(K * q), G = new Float64Array(K * q);
+  const m = new Float64Array(K * q), v = new Float64Array(K * q);
+  const za = new Float64Array(K), zb = new Float64Array(K);
+  const lr = 0.03, b1 = 0.9, b2 = 0.999, eps = 1e-8, c1 = 1 - b1, c2 = 1 - b2;
+  const cls = Int32Array.from(y);
+
+  // Turns the scores z of a row of class c into its error terms, in place.
+  const errors = (z, c) => {
+    let zMax = -Infinity;
+    for (let k = 0; k < K; k++) zMax = Math.max(zMax, z[k]);
+    let den = 0;
+    for (let k = 0; k < K; k++) { z[k] = Math.exp(Math.min(40, Math.max(-40, z[k] - zMax))); den += z[k]; }
+    for (let k = 0; k < K; k++) z[k] = z[k] / den - (c === k ? 1 : 0);
+  };
+
+  for (let t = 1; t <= T; t++) {
+    G.fill(0);
+    let i = 0;
+    for (; i + 1 < n; i += 2) {
+      const oa = i * p, ob = oa + p;
+      for (let k = 0; k < K; k++) {
+        const wo = k * q + 1;
+        let sa = 0, sb = 0;
+        for (let j = 0; j < p; j++) { const w = W[wo + j]; sa += w * X[oa + j]; sb += w * X[ob + j]; }
+        za[k] = W[k * q] + sa;
+        zb[k] = W[k * q] + sb;
+      }
+      errors(za, cls[i]);
+      errors(zb, cls[i + 1]);
+      for (let k = 0; k < K; k++) {
+        const ea = za[k], eb = zb[k], go = k * q;
+        G[go] = (G[go] + ea) + eb;
+        for (let j = 0; j < p; j++) G[go + 1 + j] = (G[go + 1 + j] + ea * X[oa + j]) + eb * X[ob + j];
       }
     }
-    models.push({ w, b });
+    if (i < n) {
+      const oa = i * p;
+      for (let k = 0; k < K; k++) za[k] = linearScore(W[k * q], W, k * q + 1, X, oa, p);
+      errors(za, cls[i]);
+      for (let k = 0; k < K; k++) {
+        const ea = za[k], go = k * q;
+        G[go] += ea;
+        for (let j = 0; j < p; j++) G[go + 1 + j] += ea * X[oa + j];
+      }
+    }
+    const bc1 = 1 - Math.pow(b1, t), bc2 = 1 - Math.pow(b2, t);
+    for (let k = 0; k < K; k++) {
+      for (let j = 0; j < q; j++) {
+        const at = k * q + j;
+        let g = G[at] / n;
+        if (j > 0) g += lambda * W[at];
+        m[at] = b1 * m[at] + c1 * g;
+        v[at] = b2 * v[at] + c2 * (g * g);
+        const mHat = m[at] / bc1;
+        const vHat = v[at] / bc2;
+        W[at] -= lr * mHat / (Math.sqrt(vHat) + eps);
+      }
+    }
+  }
+  return Array.from({ length: K }, (_, k) => Array.from(W.subarray(k * q, k * q + q)));
+}
+
+// The row indices 0 … n−1 in a fresh shuffle, drawn exactly as `shuffled`
+// draws them, into `order`.
+function shuffleRowIndices(order, rng) {
+  const n = order.length;
+  for (let i = 0; i < n; i++) order[i] = i;
+  for (let i = n - 1; i > 0; i--) {
+    const j = Math.floor(rng() * (i + 1));
+    const t = order[i]; order[i] = order[j]; order[j] = t;
+  }
+}
+
+function trainLinearSVC(data) {
+  const scaling = columnScaling(data.Xtrain);
+  const p = scaling.mean.length;
+  const models = fitOneVsRestSVC(scaledRows(data.Xtrain, scaling), p, data.yTrain, data.classes.length,
+    regularisationC(activeParams('svc').svmC), mlRng($('seed').value));
+  const bias = models.map((mk) => mk.b);
+  const weights = Float64Array.from(models.flatMap((mk) => mk.w));
+  return { predict: (rows) => predictClasses(scaledRows(rows, scaling), p, bias, weights) };
+}
+
+// Hinge-loss SGD, one model per class against all others, over the flat
+// standardised rows X of p columns; every epoch visits the rows in a fresh
+// shuffle, all classes drawing from one stream. One pass over the weights
+// per row decays them, adds the row's update and scores the next row.
+function fitOneVsRestSVC(X, p, y, K, C, rng) {
+  const n = X.length / p;
+  const order = new Int32Array(n);
+  const models = [];
+  for (let k = 0; k < K; k++) {
+    const w = new Float64Array(p);
+    let b = 0;
+    for (let e = 0; e < 140; e++) {
+      shuffleRowIndices(order, rng);
+      const eta = 0.03 / (1 + 0.03 * e), decay = eta * 0.001, step = eta * C;
+      let score = linearScore(b, w, 0, X, order[0] * p, p);
+      for (let t = 0; t < n; t++) {
+        const xo = order[t] * p, yi = y[order[t]] === k ? 1 : -1;
+        const no = t + 1 < n ? order[t + 1] * p : xo;
+        let next = 0;
+        if (yi * score < 1) {
+          const a = step * yi;
+          for (let j = 0; j < p; j++) {
+            let wj = w[j];
+            wj = wj - decay * wj;
+            wj = wj + a * X[xo + j];
+            w[j] = wj;
+            next += wj * X[no + j];
+          }
+          b += a;
+        } else {
+          for (let j = 0; j < p; j++) {
+            const wj = w[j] - decay * w[j];
+            w[j] = wj;
+            next += wj * X[no + j];
+          }
+        }
+        score = b + next;
+      }
+    }
+    models.push({ w: Array.from(w), b });
   }
   return models;
 }
@@ -152,27 +234,39 @@ function solveLinear(A, b) {
   return M.map((row) => row[n]);
 }
 
+// Normal equations of the design rows (1, x); the matrix is symmetric, so
+// only its upper half is summed (x_r·x_c and x_c·x_r are the same number).
 function trainLinearRegression(data) {
   const X = data.Xtrain, y = data.yTrain;
-  const q = X[0].length + 1;
-  const A = Array.from({ length: q }, () => new Array(q).fill(0));
-  const b = new Array(q).fill(0);
+  const p = X[0].length, q = p + 1;
+  const A = new Float64Array(q * q), b = new Float64Array(q);
+  const x = new Float64Array(q);
+  x[0] = 1;
   for (let i = 0; i < X.length; i++) {
-    const x = [1, ...X[i]];
+    x.set(X[i], 1);
     for (let r = 0; r < q; r++) {
-      for (let c = 0; c < q; c++) A[r][c] += x[r] * x[c];
-      b[r] += x[r] * y[i];
+      const xr = x[r], o = r * q;
+      for (let c = r; c < q; c++) A[o + c] += xr * x[c];
+      b[r] += xr * y[i];
     }
   }
-  for (let r = 1; r < q; r++) A[r][r] += 1e-8;
-  const beta = solveLinear(A, b);
+  const rows = [];
+  for (let r = 0; r < q; r++) {
+    const row = new Array(q);
+    for (let c = 0; c < q; c++) row[c] = c >= r ? A[r * q + c] : A[c * q + r];
+    if (r > 0) row[r] += 1e-8;
+    rows.push(row);
+  }
+  const beta = solveLinear(rows, Array.from(b));
+  const coef = Float64Array.from(beta.slice(1));
   return {
-    predict: (rows) => rows.map((r) => linearScore(beta[0], beta.slice(1), r)),
+    predict: (list) => list.map((r) => linearScore(beta[0], coef, 0, r, 0, p)),
   };
 }
 
 function trainLinearSVR(data) {
-  const std = internalStandardize(data.Xtrain);
+  const scaling = columnScaling(data.Xtrain);
+  const p = scaling.mean.length;
   const y = data.yTrain, n = y.length;
   let sum = 0;
   for (let i = 0; i < n; i++) sum += y[i];
@@ -181,30 +275,53 @@ function trainLinearSVR(data) {
   for (let i = 0; i < n; i++) { const d = y[i] - yMean; ss += d * d; }
   let ySd = Math.sqrt(ss / n);
   if (ySd === 0) ySd = 1;
-  const { w, b } = fitLinearSVR(std.transform(data.Xtrain), y.map((v) => (v - yMean) / ySd),
+  const Y = Float64Array.from(y, (v) => (v - yMean) / ySd);
+  const { w, b } = fitLinearSVR(scaledRows(data.Xtrain, scaling), p, Y,
     regularisationC(activeParams('svr').svmC), mlRng($('seed').value));
+  const weights = Float64Array.from(w);
   return {
-    predict: (rows) => std.transform(rows).map((r) => linearScore(b, w, r) * ySd + yMean),
+    predict: (rows) => {
+      const flat = scaledRows(rows, scaling);
+      return rows.map((_, i) => linearScore(b, weights, 0, flat, i * p, p) * ySd + yMean);
+    },
   };
 }
 
-// Epsilon-insensitive SGD (tube 0.1) on standardised targets.
-function fitLinearSVR(X, Y, C, rng) {
-  const n = X.length, p = X[0].length;
-  const w = new Array(p).fill(0);
+// Epsilon-insensitive SGD (tube 0.1) on standardised targets, over the flat
+// standardised rows X of p columns; like the SVC, one pass per row.
+function fitLinearSVR(X, p, Y, C, rng) {
+  const n = X.length / p;
+  const order = new Int32Array(n);
+  const w = new Float64Array(p);
   let b = 0;
   for (let e = 0; e < 220; e++) {
-    const order = shuffled(rowIndices(n), rng);
-    const eta = 0.02 / (1 + 0.02 * e);
-    for (const i of order) {
-      const err = linearScore(b, w, X[i]) - Y[i];
-      for (let j = 0; j < p; j++) w[j] -= eta * 0.0005 * w[j];
+    shuffleRowIndices(order, rng);
+    const eta = 0.02 / (1 + 0.02 * e), decay = eta * 0.0005, step = eta * C;
+    let pred = linearScore(b, w, 0, X, order[0] * p, p);
+    for (let t = 0; t < n; t++) {
+      const i = order[t], xo = i * p;
+      const no = t + 1 < n ? order[t + 1] * p : xo;
+      const err = pred - Y[i];
+      let next = 0;
       if (Math.abs(err) > 0.1) {
-        const sigma = err > 0 ? 1 : -1;
-        for (let j = 0; j < p; j++) w[j] -= eta * C * sigma * X[i][j];
-        b -= eta * C * sigma;
+        const a = step * (err > 0 ? 1 : -1);
+        for (let j = 0; j < p; j++) {
+          let wj = w[j];
+          wj = wj - decay * wj;
+          wj = wj - a * X[xo + j];
+          w[j] = wj;
+          next += wj * X[no + j];
+        }
+        b -= a;
+      } else {
+        for (let j = 0; j < p; j++) {
+          const wj = w[j] - decay * w[j];
+          w[j] = wj;
+          next += wj * X[no + j];
+        }
       }
+      pred = b + next;
     }
   }
-  return { w, b };
+  return { w: Array.from(w), b };
 }

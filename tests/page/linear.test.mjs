@@ -20,7 +20,7 @@ const near = (actual, expected, digits, what) =>
 
 // Six rows in two clusters: (0, 0), (0, 1), (1, 0) of class 0 and (3, 3), (3, 4), (4, 3) of class 1.
 E(`var six = {Xtrain: [[0, 0], [0, 1], [1, 0], [3, 3], [3, 4], [4, 3]], yTrain: [0, 0, 0, 1, 1, 1], classes: ['a', 'b'], type: 'classification'};
-var sixZ = internalStandardize(six.Xtrain).transform(six.Xtrain);
+var sixZ = scaledRows(six.Xtrain, columnScaling(six.Xtrain));
 var line = {Xtrain: [[0], [1], [2], [3], [4], [5]], yTrain: [1, 3, 5, 7, 9, 11], type: 'regression'};`);
 E(`function withParams(id, values, fn) {
   S.paramMode = 'manual'; S.params[id] = values;
@@ -71,7 +71,7 @@ test('softmax logistic regression: Adam weights, bias not regularised', () => {
     [0.5, -0.00022, 0.44133],
   ];
   for (const [C, bias, weight] of cases) {
-    const W = V(`fitSoftmaxWeights(sixZ, six.yTrain, 2, ${C}, 900)`);
+    const W = V(`fitSoftmaxWeights(sixZ, 2, six.yTrain, 2, ${C}, 900)`);
     assert.equal(W.length, 2);
     for (const [k, sign] of [[0, 1], [1, -1]]) {
       near(W[k][0], sign * bias, 5, `C ${C} bias ${k}`);
@@ -84,7 +84,7 @@ test('softmax logistic regression: Adam weights, bias not regularised', () => {
 
 test('logistic regression parameters: C and the number of iterations', () => {
   const used = (params) => V(`withParams('logistic', ${JSON.stringify(params)}, () =>
-    spyOn('fitSoftmaxWeights', () => trainLogistic(six))[0].slice(3))`);
+    spyOn('fitSoftmaxWeights', () => trainLogistic(six))[0].slice(4))`);
   const cases = [
     [{ regc: 1, iter: 1000 }, [1, 900]],
     [{ regc: 2, iter: 50 }, [2, 100]],
@@ -95,11 +95,11 @@ test('logistic regression parameters: C and the number of iterations', () => {
     [{ regc: 0.0001, iter: 900.9 }, [0.001, 900]],
   ];
   for (const [params, expected] of cases) assert.deepEqual(used(params), expected, JSON.stringify(params));
-  assert.deepEqual(V(`spyOn('fitSoftmaxWeights', () => trainLogistic(six))[0].slice(2)`), [2, 1, 900]);
+  assert.deepEqual(V(`spyOn('fitSoftmaxWeights', () => trainLogistic(six))[0].slice(3)`), [2, 1, 900]);
 });
 
 test('one-vs-rest SVC: a model per class, shuffles from one continued stream', () => {
-  const [m0, m1] = V('fitOneVsRestSVC(sixZ, six.yTrain, 2, 1, mlRng(42))');
+  const [m0, m1] = V('fitOneVsRestSVC(sixZ, 2, six.yTrain, 2, 1, mlRng(42))');
   near(m0.w[0], -0.66884, 5, 'w0,0'); near(m0.w[1], -0.65196, 5, 'w0,1'); near(m0.b, -0.04878, 5, 'b0');
   near(m1.w[0], 0.65196, 5, 'w1,0'); near(m1.w[1], 0.66884, 5, 'w1,1'); near(m1.b, 0.04878, 5, 'b1');
   assert.deepEqual(V('trainLinearSVC(six).predict([[2, 2], [1, 1]])'), [1, 0]);
@@ -122,7 +122,7 @@ test('one-vs-rest SVC: a model per class, shuffles from one continued stream', (
 test('C of the support-vector learners', () => {
   const cases = [[0, 1], ['', 1], [-5, 0.001], [0.0001, 0.001], [3, 3]];
   for (const [id, fit, train, data] of [['svc', 'fitOneVsRestSVC', 'trainLinearSVC', 'six'], ['svr', 'fitLinearSVR', 'trainLinearSVR', 'line']]) {
-    const argAt = fit === 'fitOneVsRestSVC' ? 3 : 2;
+    const argAt = fit === 'fitOneVsRestSVC' ? 4 : 3;
     for (const [svmC, expected] of cases) {
       const used = E(`withParams('${id}', {svmC: ${JSON.stringify(svmC)}, kernel: 'poly'}, () => spyOn('${fit}', () => ${train}(${data}))[0][${argAt}])`);
       assert.equal(used, expected, `${id} svmC ${svmC}`);
@@ -133,7 +133,7 @@ test('C of the support-vector learners', () => {
 test('linear SVR: epsilon tube on standardised targets', () => {
   const { w, b } = V(`(() => {
     const y = line.yTrain, sy = Math.sqrt(35 / 3);
-    return fitLinearSVR(internalStandardize(line.Xtrain).transform(line.Xtrain), y.map((v) => (v - 6) / sy), 1, mlRng(42));
+    return fitLinearSVR(scaledRows(line.Xtrain, columnScaling(line.Xtrain)), 1, y.map((v) => (v - 6) / sy), 1, mlRng(42));
   })()`);
   near(w[0], 0.934846, 6, 'weight');
   near(b, 0, 12, 'bias');
