@@ -33,6 +33,16 @@ function spyOn(name, fn) {
   try { fn(); return calls; } finally { eval(name + ' = real'); }
 }`);
 
+// Prepares a teaching dataset the way a training run does, with the
+// preparation card at its initial values (standardisation as given).
+function prepare(E, key, scale = false) {
+  E(`pickDataset('${key}'); $('scale').checked = ${scale}; var data = buildPreparedData();`);
+}
+const hits = (E, fit) => E(`(() => { const m = ${fit};
+  const right = (X, y) => m.predict(X).filter((p, i) => p === y[i]).length;
+  return right(data.Xtrain, data.yTrain) + '/' + data.trainN + ' ' + right(data.Xtest, data.yTest) + '/' + data.testN; })()`);
+const testR2 = (E, fit) => E(`regressionMetrics(data.yTest, ${fit}.predict(data.Xtest)).r2`);
+
 test('solveLinear: pivoting, tiny pivots and unchanged arguments', () => {
   const cases = [
     [[[2, 1], [1, 3]], [3, 5], [0.8, 1.4]],
@@ -162,4 +172,18 @@ test('the linear learners give the same output as ever on generated tables', () 
     ['trainLinearSVR(reg)', 'reg', '3ef07e25515e3eb0'],
   ];
   for (const [fit, data, expected] of cases) assert.equal(fingerprint(E, fit, data), expected, fit);
+});
+
+test('linear learners on the teaching datasets, with and without standardisation', () => {
+  for (const scale of [false, true]) {
+    prepare(E, 'attr', scale);
+    assert.equal(hits(E, 'trainLogistic(data)').split(' ')[1], '24/28', `logistic, scale ${scale}`);
+    const f1 = E('classificationMetrics(data.yTest, trainLogistic(data).predict(data.Xtest), 2).f1');
+    near(f1, 0.8095, 4, 'macro F1');
+    assert.equal(hits(E, 'trainLinearSVC(data)').split(' ')[1], '21/28', `SVC, scale ${scale}`);
+    prepare(E, 'house', scale);
+    assert.equal(testR2(E, 'trainLinearRegression(data)').toFixed(5), '0.99150', `linear, scale ${scale}`);
+    assert.equal(testR2(E, 'trainLinearSVR(data)').toFixed(5), '0.99229', `SVR, scale ${scale}`);
+  }
+  E(`$('scale').checked = false`);
 });

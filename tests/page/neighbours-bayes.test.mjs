@@ -27,6 +27,16 @@ var fourReg = {Xtrain: [[0], [1], [2], [10]], yTrain: [1, 2, 3, 10], type: 'regr
 
 const knn = (data, params, rows) => V(`withParams('knn', ${JSON.stringify(params)}, () => trainKNN(${data}).predict(${JSON.stringify(rows)}))`);
 
+// Prepares a teaching dataset the way a training run does, with the
+// preparation card at its initial values (standardisation as given).
+function prepare(E, key, scale = false) {
+  E(`pickDataset('${key}'); $('scale').checked = ${scale}; var data = buildPreparedData();`);
+}
+const hits = (E, fit) => E(`(() => { const m = ${fit};
+  const right = (X, y) => m.predict(X).filter((p, i) => p === y[i]).length;
+  return right(data.Xtrain, data.yTrain) + '/' + data.trainN + ' ' + right(data.Xtest, data.yTest) + '/' + data.testN; })()`);
+const testR2 = (E, fit) => E(`regressionMetrics(data.yTest, ${fit}.predict(data.Xtest)).r2`);
+
 test('k nearest neighbours, classification: votes, weights and ties', () => {
   const cases = [
     [{ neighbors: 3, weights: 'uniform' }, 0, 'two votes to one'],
@@ -108,4 +118,16 @@ test('the nearest neighbours and naive Bayes give the same output as ever on gen
     ['trainNB(cls)', 'cls', '6681719d78911c1b'],
   ];
   for (const [fit, data, expected] of cases) assert.equal(fingerprint(E, fit, data), expected, fit);
+});
+
+test('nearest neighbours and naive Bayes on the teaching datasets', () => {
+  prepare(E, 'attr');
+  assert.equal(hits(E, 'trainKNN(data)'), '98/112 18/28');
+  assert.equal(hits(E, "withParams('knn', {neighbors: 5, weights: 'distance'}, () => trainKNN(data))"), '112/112 19/28');
+  assert.equal(hits(E, 'trainNB(data)'), '90/112 25/28');
+  prepare(E, 'churn');
+  assert.equal(hits(E, 'trainKNN(data)'), '92/120 18/30');
+  assert.equal(hits(E, 'trainNB(data)'), '102/120 30/30');
+  prepare(E, 'house');
+  assert.equal(testR2(E, 'trainKNN(data)').toFixed(3), '0.981');
 });

@@ -25,6 +25,16 @@ E(`function withParams(id, values, fn) {
   try { return fn(); } finally { S.paramMode = 'recommended'; delete S.params[id]; }
 }`);
 
+// Prepares a teaching dataset the way a training run does, with the
+// preparation card at its initial values (standardisation as given).
+function prepare(E, key, scale = false) {
+  E(`pickDataset('${key}'); $('scale').checked = ${scale}; var data = buildPreparedData();`);
+}
+const hits = (E, fit) => E(`(() => { const m = ${fit};
+  const right = (X, y) => m.predict(X).filter((p, i) => p === y[i]).length;
+  return right(data.Xtrain, data.yTrain) + '/' + data.trainN + ' ' + right(data.Xtest, data.yTest) + '/' + data.testN; })()`);
+const testR2 = (E, fit) => E(`regressionMetrics(data.yTest, ${fit}.predict(data.Xtest)).r2`);
+
 test('candidate thresholds are midpoints, thinned to 18 evenly spaced ones', () => {
   const range = (n) => Array.from({ length: n }, (_, i) => i);
   const cases = [
@@ -179,4 +189,23 @@ test('the tree learners give the same output as ever on generated tables', () =>
     ['trainRF(tiesReg)', 'tiesReg', '79269a095aeb5e1a'],
   ];
   for (const [fit, data, expected] of cases) assert.equal(fingerprint(E, fit, data), expected, fit);
+});
+
+test('tree learners on the teaching datasets', () => {
+  E(`function describe(t) {
+    let leaves = 0;
+    (function walk(n) { if (n.leaf) leaves++; else { walk(n.left); walk(n.right); } })(t);
+    return [data.featureNames[t.featureIndex], t.threshold, t.samples, t.impurity.toFixed(3), leaves, deepestLeaf(t)];
+  }`);
+  prepare(E, 'attr');
+  assert.deepEqual(V('describe(trainDT(data).tree)'), ['prekovremeno=Da', 0.5, 112, '0.366', 9, 4]);
+  assert.equal(hits(E, 'trainDT(data)'), '110/112 26/28');
+  assert.equal(hits(E, 'trainRF(data)'), '111/112 26/28');
+  prepare(E, 'churn');
+  assert.deepEqual(V('describe(trainDT(data).tree)').slice(0, 4), ['tiketi', 3.5, 120, '0.489']);
+  assert.equal(hits(E, 'trainDT(data)'), '118/120 30/30');
+  assert.equal(hits(E, 'trainRF(data)'), '116/120 30/30');
+  prepare(E, 'house');
+  assert.equal(testR2(E, 'trainDT(data)').toFixed(3), '0.968');
+  assert.equal(testR2(E, 'trainRF(data)').toFixed(3), '0.941');
 });
