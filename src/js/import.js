@@ -35,22 +35,23 @@ function parseDelimitedLine(line, delimiter) {
     for (let i = 0; i < parts.length; i++) parts[i] = parts[i].trim();
     return parts;
   }
+  const sep = delimiter.charCodeAt(0);
   const out = [];
   let value = '';
   let runStart = 0;
   let quoted = false;
   for (let i = 0; i < line.length; i++) {
-    const c = line[i];
-    if (c === '"') {
+    const c = line.charCodeAt(i);
+    if (c === 34) {
       value += line.slice(runStart, i);
-      if (quoted && line[i + 1] === '"') {
+      if (quoted && line.charCodeAt(i + 1) === 34) {
         value += '"';
         i++;
       } else {
         quoted = !quoted;
       }
       runStart = i + 1;
-    } else if (c === delimiter && !quoted) {
+    } else if (c === sep && !quoted) {
       out.push((value + line.slice(runStart, i)).trim());
       value = '';
       runStart = i + 1;
@@ -163,7 +164,11 @@ function readFileText(file, onText, onFailure) {
     onText(text);
   };
   reader.onerror = onFailure;
-  reader.readAsArrayBuffer(file);
+  try {
+    reader.readAsArrayBuffer(file);
+  } catch (e) {
+    onFailure();
+  }
 }
 
 // Makes a parsed record the current dataset with its default model.

@@ -1,0 +1,341 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { loadPage, until } from './harness.mjs';
+
+const HEADER_MSG = 'Dataset mora imati zaglavlje i najmanje jedan red podataka.';
+const NO_ROWS_MSG = 'Nisu pronađeni redovi podataka.';
+
+// jsdom has no TextDecoder of its own; the web view does.
+function openPage() {
+  const page = loadPage();
+  page.window.TextDecoder = TextDecoder;
+  return page;
+}
+
+const page = openPage();
+const V = (expr, p = page) => structuredClone(p.E(expr));
+const call = (fn, ...args) => V(`${fn}(${args.map((a) => JSON.stringify(a)).join(', ')})`);
+const parse = (text, name = 't.csv') => call('parseDatasetText', text, name);
+const parseError = (text) => {
+  try {
+    parse(text);
+  } catch (e) {
+    return e.message;
+  }
+  return null;
+};
+
+// A small seeded generator for the fuzz loops and the random files.
+function rng(seed) {
+  let a = seed >>> 0;
+  return () => {
+    a = (a + 0x6D2B79F5) >>> 0;
+    let t = Math.imul(a ^ (a >>> 15), a | 1);
+    t = (t + Math.imul(t ^ (t >>> 7), t | 61)) ^ t;
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+// Chooses files through the real input and waits for the status line.
+async function loadFiles(p, files) {
+  p.$('uploadStatus').textContent = '';
+  p.chooseFiles(p.$('datasetFile'), files);
+  await until(() => p.$('uploadStatus').textContent !== '');
+  return p.$('uploadStatus').textContent;
+}
+const loadBytes = (p, bytes, name = 'f.csv') => loadFiles(p, [p.file(bytes, name)]);
+
+test('the header line decides the separator and the column names', () => {
+  const cases = [
+    ['a;b;c', ';', ['a', 'b', 'c']],
+    ['a,b;c', ',', ['a', 'b;c']],
+    ['a\tb;c', ';', ['a\tb', 'c']],
+    ['x', ',', ['x']],
+    ['"x,y,z";a', ',', ['x,y,z;a']],
+    ['ime,,ime,ime', ',', ['ime', 'kolona_2', 'ime_2', 'ime_3']],
+    ['a,a,a_2', ',', ['a', 'a_2', 'a_2']],
+    ['kolona_2,', ',', ['kolona_2', 'kolona_2_2']],
+    ['a\tb\tc;d', '\t', ['a', 'b', 'c;d']],
+    [' , ,', ',', ['kolona_1', 'kolona_2', 'kolona_3']],
+    ['__proto__,constructor,__proto__', ',', ['__proto__', 'constructor', '__proto___2']],
+  ];
+  for (const [header, sep, cols] of cases) {
+    assert.equal(call('detectDelimiter', header), sep, header);
+    const d = parse(`${header}\n1`);
+    assert.equal(d.delimiter, sep, header);
+    assert.deepEqual(d.cols, cols, header);
+    assert.equal(d.target, cols.at(-1), header);
+  }
+});
+
+test('data lines split at unquoted separators and every field is trimmed', () => {
+  const cases = [
+    ['"Novi Sad, Srbija",12', ['Novi Sad, Srbija', '12']],
+    ['"He said ""Da""",3', ['He said "Da"', '3']],
+    ['" a ",4', ['a', '4']],
+    ['x"y,z"w,2', ['xy,zw', '2']],
+    ['"x,y', ['x,y']],
+    ['', ['']],
+    [',', ['', '']],
+    ['""', ['']],
+    ['""""', ['"']],
+    ['a""b', ['ab']],
+    ['  1 , 2 ,3  ', ['1', '2', '3']],
+  ];
+  for (const [line, values] of cases) assert.deepEqual(call('parseDelimitedLine', line, ','), values, line);
+  assert.deepEqual(call('parseDelimitedLine', 'a;"b;c";d,e', ';'), ['a', 'b;c', 'd,e']);
+  assert.deepEqual(call('parseDelimitedLine', 'a\t"b\tc"', '\t'), ['a', 'b\tc']);
+});
+
+test('rows are cut or filled to the header and empty rows are dropped', () => {
+  assert.deepEqual(parse('x\n1,5').rows, [['1']]);
+  assert.deepEqual(parse('a,b\n,,x').rows, [['', '']]);
+  assert.deepEqual(parse('a,b,c\n1\n1,2,3,4,5\n,,\n"",  ,\n7,,').rows,
+    [['1', '', ''], ['1', '2', '3'], ['7', '', '']]);
+  const d = parse('a,b\r\n1,2\r3,4\n\n5,6\r\n');
+  assert.deepEqual(d.rows, [['1', '2'], ['3', '4'], ['5', '6']]);
+  assert.equal(d.totalRows, 3);
+  assert.equal(d.sub, 'Lični dataset');
+});
+
+test('the file name loses its last extension only', () => {
+  const cases = [['podaci.csv', 'podaci'], ['a.b.csv', 'a.b'], ['.csv', ''], ['podaci', 'podaci'], ['kraj.', 'kraj.'], ['a..', 'a..']];
+  for (const [file, name] of cases) assert.equal(parse('a,b\n1,2', file).name, name, file);
+});
+
+test('texts without a header and a data row fail with their messages', () => {
+  const cases = [
+    ['', HEADER_MSG],
+    ['a,b,c', HEADER_MSG],
+    ['\n\n a,b \n\n  \t\n', HEADER_MSG],
+    ['a,b,c\n,,,', NO_ROWS_MSG],
+    ['a,b,c\n,,,\n"",""\n', NO_ROWS_MSG],
+  ];
+  for (const [text, msg] of cases) assert.equal(parseError(text), msg, JSON.stringify(text));
+  assert.equal(page.E('(() => { try { parseDatasetText(undefined, "x"); } catch (e) { return e.message; } })()'), HEADER_MSG);
+});
+
+test('trimming and number conversion follow the white-space set and the standard conversion', () => {
+  const spaces = ['\t', '\n', '\v', '\f', '\r', ' ', '\u00A0', '\u1680', '\u2000', '\u2005', '\u200A', '\u2028', '\u2029',
+    '\u202F', '\u205F', '\u3000', '\uFEFF'];
+  for (const s of spaces) {
+    const label = `U+${s.charCodeAt(0).toString(16)}`;
+    assert.equal(call('parseNum', `${s}5${s}`), 5, label);
+    assert.equal(call('parseNum', s), NaN, label);
+    assert.deepEqual(call('parseDelimitedLine', `${s}a${s},"${s}b${s}"`, ','), ['a', 'b'], label);
+    assert.equal(call('inferProblemType', [s, `${s}${s}`]), 'classification', label);
+    if (s !== '\n' && s !== '\r') assert.equal(parse(`a,b\n${s}\n1,2`).totalRows, 1, label);
+  }
+  // Characters outside the set are kept and make a text non-numeric.
+  for (const s of ['\u0085', '\u200B', '\u180E']) {
+    assert.equal(call('parseNum', `${s}5`), NaN);
+    assert.deepEqual(call('parseDelimitedLine', `${s}a`, ','), [`${s}a`]);
+  }
+  const numbers = [
+    ['0x1A', 26], ['0X1a', 26], ['0o17', 15], ['0b101', 5], ['-0x1A', NaN], ['+5', 5], ['-.5', -0.5], ['5.', 5],
+    ['.', NaN], ['1e3', 1000], ['1E-2', 0.01], ['Infinity', NaN], ['-Infinity', NaN], ['', NaN],
+    ['1,5', 1.5], ['1,234', 1.234], ['1.234,5', NaN], ['1,2,3', NaN], ['5 5', NaN], ['12abc', NaN],
+  ];
+  for (const [text, value] of numbers) assert.equal(call('parseNum', text), value, text);
+});
+
+test('the problem type follows the distinct-value threshold of the last column', () => {
+  const cycle = (n, k) => Array.from({ length: n }, (_, i) => String(i % k));
+  const distinct = (n) => Array.from({ length: n }, (_, i) => String(i * 1.5));
+  const cases = [
+    [cycle(131, 11), 'regression'],
+    [cycle(132, 11), 'classification'],
+    [cycle(143, 12), 'regression'],
+    [cycle(144, 12), 'classification'],
+    [cycle(1000, 10), 'classification'],
+    [distinct(11), 'regression'],
+    [distinct(200).concat('Infinity'), 'classification'],
+    [distinct(200).concat('mnogo'), 'classification'],
+    [distinct(200).concat('0x1A'), 'regression'],
+    [distinct(200).concat(['', '  ']), 'regression'],
+    [['', ' ', '\t'], 'classification'],
+    [[], 'classification'],
+    // 1 and 1.0 are different texts although the same number.
+    [cycle(130, 10).concat('1.0'), 'regression'],
+  ];
+  cases.forEach(([values, type], i) => assert.equal(call('inferProblemType', values), type, `case ${i}`));
+  assert.equal(page.E('inferProblemType(D.house.rows.map((r) => r[4]))'), 'regression');
+  assert.equal(page.E('inferProblemType(D.house.rows.map((r) => r[1]))'), 'classification');
+  // Comma decimals under a semicolon separator are numbers.
+  const rows = Array.from({ length: 20 }, (_, i) => `${i};${i},5`).join('\n');
+  assert.equal(parse(`a;b\n${rows}`).type, 'regression');
+  assert.equal(parse(`a;b\n${rows.replace(/;/g, ';1.00')}`).type, 'classification'); // 1.000,5 is no number
+});
+
+test('numeric columns need more than 80 % numbers in the first 200 rows', () => {
+  const count = (values) => call('numericColumnCount', { cols: ['a'], rows: values.map((v) => [v]) });
+  const nums = (n) => Array.from({ length: n }, (_, i) => String(i));
+  const cases = [
+    [[...nums(4), 'x'], 0],
+    [[...nums(5), 'x'], 1],
+    [[...nums(5), 'x', '', ' '], 1],
+    [['', ''], 0],
+    [[...nums(200), ...Array(300).fill('x')], 1],
+    [[...nums(160), ...Array(40).fill('x'), ...nums(100)], 0],
+    [['1,5', '2,5', '0x10', '1e3', 'Infinity'], 0],
+    [['1,5', '2,5', '0x10', '1e3', '7', 'Infinity'], 1],
+  ];
+  for (const [values, expected] of cases) assert.equal(count(values), expected, values.slice(-3).join('|'));
+  assert.deepEqual(V('[numericColumnCount(D.attr), numericColumnCount(D.house), numericColumnCount(D.churn)]'), [3, 5, 3]);
+});
+
+test('a parsed file satisfies the record invariants and quoted fields read back (fuzz)', () => {
+  const r = rng(20260601);
+  const pick = (xs) => xs[Math.floor(r() * xs.length)];
+  const alphabet = [',', ';', '\t', '"', '"', 'a', 'Č', '1', '.', ' ', '\n', '\r', '\r\n', '\u00A0', '\uFEFF', '-', '<', '&'];
+  for (let n = 0; n < 300; n++) {
+    const text = Array.from({ length: Math.floor(r() * 80) }, () => pick(alphabet)).join('');
+    let d;
+    try {
+      d = parse(text);
+    } catch (e) {
+      assert.ok([HEADER_MSG, NO_ROWS_MSG].includes(e.message), e.message);
+      continue;
+    }
+    assert.ok([',', ';', '\t'].includes(d.delimiter));
+    assert.ok(['classification', 'regression'].includes(d.type));
+    assert.equal(d.target, d.cols.at(-1));
+    assert.equal(new Set(d.cols.filter((c) => c === '')).size, 0);
+    assert.equal(d.totalRows, d.rows.length);
+    for (const row of d.rows) {
+      assert.equal(row.length, d.cols.length);
+      assert.ok(row.every((v) => v === v.trim()));
+    }
+  }
+  // Fields written with quotes (inner quotes doubled) come back as trimmed values.
+  const chars = ['a', 'b', ',', ';', '\t', '"', ' ', '1', 'š'];
+  for (let n = 0; n < 200; n++) {
+    const sep = pick([',', ';', '\t']);
+    const fields = Array.from({ length: 1 + Math.floor(r() * 6) }, () =>
+      Array.from({ length: Math.floor(r() * 6) }, () => pick(chars)).join(''));
+    const line = fields.map((f) => `"${f.replace(/"/g, '""')}"`).join(sep);
+    assert.deepEqual(call('parseDelimitedLine', line, sep), fields.map((f) => f.trim()), line);
+  }
+});
+
+function utf16be(text) {
+  const b = Buffer.from(text, 'utf16le');
+  b.swap16();
+  return b;
+}
+const cat = (...parts) => Buffer.concat(parts.map((p) => Buffer.from(p)));
+
+test('files are decoded by their byte-order mark, UTF-8 otherwise', async () => {
+  const text = 'ime,grad,ocena\r\n\r\nAna,Čačak,5\r\n  \r\nMarko,Niš,4\r\n\r\n\r\n';
+  const rows = [['Ana', 'Čačak', '5'], ['Marko', 'Niš', '4']];
+  const cases = [
+    ['UTF-8 with mark', cat([0xEF, 0xBB, 0xBF], Buffer.from(text, 'utf8')), rows],
+    ['UTF-8 without mark', Buffer.from(text, 'utf8'), rows],
+    ['UTF-16LE', cat([0xFF, 0xFE], Buffer.from(text, 'utf16le')), rows],
+    ['UTF-16BE', cat([0xFE, 0xFF], utf16be(text)), rows],
+    ['mark twice', cat([0xEF, 0xBB, 0xBF], Buffer.from('\uFEFF' + text, 'utf8')), rows],
+    // windows-1250: Č = C8, č = E8, š = 9A.
+    ['single-byte code page', cat(Buffer.from('ime,grad,ocena\nAna,'), [0xC8, 0x61, 0xE8, 0x61, 0x6B], Buffer.from(',5\nMarko,Ni'),
+      [0x9A], Buffer.from(',4\n')), [['Ana', '\uFFFDa\uFFFDak', '5'], ['Marko', 'Ni\uFFFD', '4']]],
+    ['UTF-16LE odd length', cat([0xFF, 0xFE], Buffer.from('a,b\n1,2', 'utf16le'), [0x33]), [['1', '2\uFFFD']]],
+  ];
+  for (const [label, bytes, expected] of cases) {
+    const status = await loadBytes(page, bytes, 'ocene.csv');
+    assert.match(status, /^Učitano: ocene\.csv · \d+ redova · \d+ kolona\.$/, label);
+    assert.deepEqual(V('S.custom.rows'), expected, label);
+    assert.deepEqual(V('S.custom.cols'), label === 'UTF-16LE odd length' ? ['a', 'b'] : ['ime', 'grad', 'ocena'], label);
+  }
+});
+
+test('a loaded file becomes the current dataset and the status line names it', async () => {
+  const p = openPage();
+  const lines = ['a,b,c,d,cilj'];
+  for (let i = 0; i < 120; i++) lines.push(`${i},${i % 7},x${i % 3},${i * 0.5},${i % 2 ? 'Da' : 'Ne'}`);
+  p.E('S.best = 0.9; S.trained = true; S.results = [{}]; S.last = {}; S.params = { dt: { depth: 2 } }; S.paramMode = "manual"');
+  const status = await loadBytes(p, Buffer.from(lines.join('\n')), 'podaci.csv');
+  assert.equal(status, 'Učitano: podaci.csv · 120 redova · 5 kolona.');
+  assert.deepEqual(V('[S.custom.name, S.custom.target, S.custom.type, S.data, S.model, S.selectedModels, S.paramMode]', p),
+    ['podaci', 'cilj', 'classification', 'custom', 'logistic', ['logistic'], 'recommended']);
+  assert.deepEqual(V('[S.trained, S.results, S.last, S.params, S.best]', p), [false, [], null, {}, 0.9]);
+  assert.deepEqual(V('S.featureCols', p), ['a', 'b', 'c', 'd']);
+  assert.equal(p.$('datasetMeta').textContent, 'Redovi120Kolone5Numeričke3');
+  assert.equal(p.$('progressText').textContent, '3 / 5');
+  assert.equal(p.document.querySelectorAll('#datasets .pick.on').length, 0);
+
+  // A regression file selects the linear model.
+  const reg = ['x,y', ...Array.from({ length: 40 }, (_, i) => `${i},${i * 3.5}`)].join('\n');
+  await loadBytes(p, Buffer.from(reg), 'cene.txt');
+  assert.deepEqual(V('[S.custom.type, S.model, S.selectedModels, S.custom.delimiter]', p), ['regression', 'linear', ['linear'], ',']);
+  assert.equal(p.$('ptype').value, 'regression');
+});
+
+test('a failed parse or read shows its message and leaves the state alone', async () => {
+  const p = openPage();
+  await loadBytes(p, Buffer.from('a,b\n1,2\n3,4'), 'prvi.csv');
+  const before = V('[S.custom, S.data, S.model]', p);
+  const cases = [
+    ['a,b,c', `Greška: ${HEADER_MSG}`],
+    ['a,b,c\n\n\n', `Greška: ${HEADER_MSG}`],
+    ['a,b,c\n,,,', `Greška: ${NO_ROWS_MSG}`],
+  ];
+  for (const [text, status] of cases) {
+    assert.equal(await loadBytes(p, Buffer.from(text), 'drugi.csv'), status);
+    assert.deepEqual(V('[S.custom, S.data, S.model]', p), before);
+    assert.equal(p.$('preview').rows[0].textContent, 'ab');
+  }
+  // A read that fails reports so and changes nothing either.
+  p.window.FileReader = class {
+    readAsArrayBuffer() {
+      setTimeout(() => this.onerror(new p.window.Event('error')), 0);
+    }
+  };
+  assert.equal(await loadBytes(p, Buffer.from('x,y\n1,2'), 'treci.csv'), 'Fajl nije mogao da se pročita.');
+  assert.deepEqual(V('[S.custom, S.data, S.model]', p), before);
+});
+
+test('choosing no file does nothing; the same file loads again after "Vrati primere"', async () => {
+  const p = openPage();
+  p.chooseFiles(p.$('datasetFile'), []);
+  await new Promise((r) => setTimeout(r, 20));
+  assert.equal(p.$('uploadStatus').textContent, '');
+  const f = p.file(Buffer.from('a,b\n1,2'), 'isti.csv');
+  await loadFiles(p, [f]);
+  p.click(p.$('clearCustomData'));
+  assert.deepEqual(V('[S.custom, S.data, S.model]', p), [null, 'attr', 'logistic']);
+  assert.equal(p.$('uploadStatus').textContent, '');
+  assert.equal(await loadFiles(p, [f]), 'Učitano: isti.csv · 1 redova · 2 kolona.');
+  assert.equal(V('S.data', p), 'custom');
+});
+
+test('bad files end in a loaded dataset or a stated message, and the page keeps working', async () => {
+  const p = openPage();
+  const errors = [];
+  p.window.addEventListener('error', (e) => errors.push(e.message));
+  const r = rng(7);
+  const random = Buffer.from(Array.from({ length: 65536 }, () => Math.floor(r() * 256)));
+  // About 200 bytes a row, with a quoted text in every row.
+  const filler = 'Opis stana sa dugim tekstom, terasom i pogledom na reku; '.repeat(2);
+  const row = (i) => `${i},${(i * 7919) % 1000},${i % 13}.5,grad_${i % 17},"${i}: ${filler}",${i % 5 ? 'Da' : 'Ne'}\n`;
+  const parts = ['id,a,b,grad,opis,flag\n'];
+  let size = parts[0].length;
+  for (let i = 0; size < 50 * 1024 * 1024; i++) { const s = row(i); parts.push(s); size += s.length; }
+  const big = Buffer.from(parts.join(''));
+  const wide = Buffer.from(Array.from({ length: 100000 }, (_, i) => `k${i}`).join(','));
+  const ok = /^Učitano: .+ · \d+ redova · \d+ kolona\.$/;
+  const cases = [
+    ['random bytes', random, [ok, `Greška: ${HEADER_MSG}`, `Greška: ${NO_ROWS_MSG}`]],
+    ['empty file', Buffer.alloc(0), [`Greška: ${HEADER_MSG}`]],
+    ['separators and quotes', Buffer.from(',;\t"",\n"",,""\n,,,\n""\n\t\t\n'), [`Greška: ${NO_ROWS_MSG}`]],
+    ['quoted separators', Buffer.from(',;\t"",\n";;"\n,,,\n""\n'), ['Učitano: quoted separators.csv · 1 redova · 3 kolona.']],
+    ['50 MB', big, [`Učitano: 50 MB.csv · ${parts.length - 1} redova · 6 kolona.`]],
+    ['100,000 columns in one line', wide, [`Greška: ${HEADER_MSG}`]],
+  ];
+  for (const [label, bytes, allowed] of cases) {
+    const status = await loadBytes(p, bytes, `${label}.csv`);
+    assert.ok(allowed.some((a) => (typeof a === 'string' ? a === status : a.test(status))), `${label}: ${status}`);
+    // The page still answers: a pick card renders its dataset.
+    p.click(p.document.querySelector('#datasets .pick[data-id="house"]'));
+    assert.equal(p.$('preview').rows[0].textContent, 'povrsina_m2sobespratudaljenost_kmcena', label);
+  }
+  assert.deepEqual(errors, []);
+});
