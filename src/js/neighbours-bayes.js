@@ -16,46 +16,81 @@ function flatRows(rows, p) {
   return out;
 }
 
-// Each prediction scans the training rows in order and keeps the k nearest
-// so far sorted by distance, a later row only displacing an entry that is
-// strictly farther; that is the first k of a stable sort of all distances.
-// The squared distance is summed in column order, and a row is dropped as
-// soon as its partial sum reaches the k-th smallest one (partial sums of
-// squares never decrease, and an equal distance loses to the earlier row).
+// The column of the largest population variance (the first of equals), or 0.
+function widestColumn(flat, n, p) {
+  let best = 0, bestVar = -1;
+  for (let j = 0; j < p; j++) {
+    let sum = 0;
+    for (let i = 0; i < n; i++) sum += flat[i * p + j];
+    const mean = sum / n;
+    let ss = 0;
+    for (let i = 0; i < n; i++) { const d = flat[i * p + j] - mean; ss += d * d; }
+    if (ss / n > bestVar) { best = j; bestVar = ss / n; }
+  }
+  return best;
+}
+
+// The k nearest training rows are those of the first k places of a stable
+// sort by distance: ordered by (distance, training position). A prediction
+// keeps the k best so far in that order and visits the rows from the query
+// outward along the column of the widest spread, whose squared difference
+// is one term of the distance and so bounds it from below: once that term
+// alone puts a row beyond the k-th distance, every row further out on that
+// side is beyond it too. A row is also dropped as soon as its partial sum
+// of squares (which never decreases) passes the bound. The bound lies a
+// hair above the k-th squared distance, so that a row at exactly the k-th
+// distance is still compared by training position.
 function trainKNN(data) {
   const { k, weighted } = knnSettings(data);
   const X = data.Xtrain, y = data.yTrain;
   const n = X.length, p = X[0].length;
   const flat = flatRows(X, p);
   const regression = data.type === 'regression';
+  const f = widestColumn(flat, n, p);
+  const finite = [], other = [];
+  for (let i = 0; i < n; i++) (Number.isFinite(flat[i * p + f]) ? finite : other).push(i);
+  finite.sort((a, b) => flat[a * p + f] - flat[b * p + f] || a - b);
+  const byValue = Int32Array.from(finite), m = byValue.length;
+  const values = Float64Array.from(finite, (i) => flat[i * p + f]);
   const nearD = new Float64Array(k), nearS = new Float64Array(k), nearI = new Int32Array(k);
   const q = new Float64Array(p);
+  let filled = 0, bound = Infinity;
+
+  const consider = (i) => {
+    const off = i * p;
+    let s = 0;
+    for (let j = 0; j < p; j++) {
+      const d = flat[off + j] - q[j];
+      s += d * d;
+      if (s > bound) return;
+    }
+    const dist = Math.sqrt(s);
+    if (filled === k && (dist > nearD[k - 1] || (dist === nearD[k - 1] && i > nearI[k - 1]))) return;
+    let at = filled < k ? filled++ : k - 1;
+    while (at > 0 && (nearD[at - 1] > dist || (nearD[at - 1] === dist && nearI[at - 1] > i))) {
+      nearD[at] = nearD[at - 1]; nearS[at] = nearS[at - 1]; nearI[at] = nearI[at - 1];
+      at--;
+    }
+    nearD[at] = dist; nearS[at] = s; nearI[at] = i;
+    if (filled === k) bound = nearS[k - 1] * (1 + 4e-15);
+  };
+
   const predictRow = (row) => {
     q.set(row);
-    let filled = 0;
-    for (let i = 0, off = 0; i < n; i++, off += p) {
-      let s = 0;
-      if (filled === k) {
-        const limit = nearS[k - 1];
-        let j = 0;
-        for (; j < p; j++) {
-          const d = flat[off + j] - q[j];
-          s += d * d;
-          if (s >= limit) break;
-        }
-        if (j < p) continue;
-      } else {
-        for (let j = 0; j < p; j++) { const d = flat[off + j] - q[j]; s += d * d; }
-      }
-      const dist = Math.sqrt(s);
-      if (filled === k && !(dist < nearD[k - 1])) continue;
-      let at = filled < k ? filled++ : k - 1;
-      while (at > 0 && nearD[at - 1] > dist) {
-        nearD[at] = nearD[at - 1]; nearS[at] = nearS[at - 1]; nearI[at] = nearI[at - 1];
-        at--;
-      }
-      nearD[at] = dist; nearS[at] = s; nearI[at] = i;
+    filled = 0;
+    bound = Infinity;
+    const qf = q[f];
+    let hi = 0, top = m;
+    while (hi < top) { const mid = (hi + top) >> 1; if (values[mid] < qf) hi = mid + 1; else top = mid; }
+    let lo = hi - 1;
+    while (lo >= 0 || hi < m) {
+      const dLo = lo >= 0 ? values[lo] - qf : NaN, dHi = hi < m ? values[hi] - qf : NaN;
+      const tLo = dLo * dLo, tHi = dHi * dHi;
+      if (hi >= m || (lo >= 0 && !(tHi < tLo))) {
+        if (tLo > bound) lo = -1; else consider(byValue[lo--]);
+      } else if (tHi > bound) hi = m; else consider(byValue[hi++]);
     }
+    for (const i of other) consider(i);
     if (regression) {
       let num = 0, den = 0;
       for (let t = 0; t < filled; t++) {
