@@ -96,12 +96,16 @@ function makeTreeGrower(X, y, task) {
     rank.push(r);
     maxUniq = Math.max(maxUniq, m);
   }
-  let K = 1;
+  let K = 1, absSum = 0, whole = true;
   const yv = classification ? new Int32Array(n) : new Float64Array(n);
   for (let i = 0; i < n; i++) {
     yv[i] = y[i];
     if (classification) K = Math.max(K, y[i] + 1);
+    else { whole = whole && Number.isInteger(y[i]); absSum += Math.abs(y[i]); }
   }
+  // Whole-number regression targets whose absolute values add up to at most
+  // 2^53: every partial sum over any rows, in any order, is exact.
+  const wholeTargets = !classification && whole && absSum <= 2 ** 53;
   const MAXT = 18;
   const buf = { idx: new Int32Array(0), scratch: new Int32Array(0) };
   const mark = new Int32Array(maxUniq), bucketOf = new Int32Array(maxUniq), present = new Int32Array(maxUniq);
@@ -110,7 +114,7 @@ function makeTreeGrower(X, y, task) {
   let rowBucket = new Int32Array(0);
   const counts = new Float64Array((MAXT + 1) * K), left = new Float64Array(K), total = new Float64Array(K);
   const sumL = new Float64Array(MAXT), sumR = new Float64Array(MAXT), ssL = new Float64Array(MAXT), ssR = new Float64Array(MAXT);
-  const nLeft = new Int32Array(MAXT);
+  const nLeft = new Int32Array(MAXT), bucketSum = new Float64Array(MAXT + 1);
   const perm = new Int32Array(p);
 
   function ensure(len) {
@@ -240,11 +244,20 @@ function makeTreeGrower(X, y, task) {
         }
       } else {
         sumL.fill(0); sumR.fill(0); ssL.fill(0); ssR.fill(0);
-        for (let q = s; q < e; q++) {
-          const b = rowBucket[q], v = yv[idx[q]];
-          const mid = b < lo ? lo : b > hi + 1 ? hi + 1 : b;
-          for (let k = lo; k < mid; k++) sumR[k] += v;
-          for (let k = mid; k <= hi; k++) sumL[k] += v;
+        if (wholeTargets) {
+          // Sums of whole numbers that stay below 2^53 are exact in any order.
+          bucketSum.fill(0, 0, T + 1);
+          let all = 0;
+          for (let q = s; q < e; q++) { const v = yv[idx[q]]; bucketSum[rowBucket[q]] += v; all += v; }
+          let run = 0;
+          for (let k = 0; k <= hi; k++) { run += bucketSum[k]; sumL[k] = run; sumR[k] = all - run; }
+        } else {
+          for (let q = s; q < e; q++) {
+            const b = rowBucket[q], v = yv[idx[q]];
+            const mid = b < lo ? lo : b > hi + 1 ? hi + 1 : b;
+            for (let k = lo; k < mid; k++) sumR[k] += v;
+            for (let k = mid; k <= hi; k++) sumL[k] += v;
+          }
         }
         for (let k = lo; k <= hi; k++) { sumL[k] /= nLeft[k]; sumR[k] /= len - nLeft[k]; }
         for (let q = s; q < e; q++) {
@@ -325,17 +338,6 @@ function forestMaxFeatures(p, type) {
   return Math.max(1, Math.round(type === 'classification' ? Math.sqrt(p) : p / 3));
 }
 
-// Most votes wins; equal votes go to the smallest class index.
-function majorityVote(preds) {
-  const votes = [];
-  for (const c of preds) votes[c] = (votes[c] || 0) + 1;
-  let best = 0, bestVotes = 0;
-  for (let c = 0; c < votes.length; c++) {
-    if ((votes[c] || 0) > bestVotes) { best = c; bestVotes = votes[c]; }
-  }
-  return best;
-}
-
 function trainRF(data) {
   const params = activeParams('rf');
   const rng = mlRng($('seed').value);
@@ -353,15 +355,55 @@ function trainRF(data) {
     for (let i = 0; i < n; i++) idx[i] = Math.floor(rng() * n);
     trees.push(growFrom(idx, 0, opts, rng));
   }
+  const flat = flattenTrees(trees);
+  const votes = data.type === 'classification' ? new Int32Array(flat.classCount) : null;
   const predictRow = data.type === 'classification'
-    ? (row) => majorityVote(trees.map((tree) => predictTree(tree, row)))
+    ? (row) => {
+      votes.fill(0);
+      for (let t = 0; t < trees.length; t++) votes[flat.predict(t, row)]++;
+      let best = 0;
+      for (let c = 1; c < votes.length; c++) if (votes[c] > votes[best]) best = c;
+      return best;
+    }
     : (row) => {
       let sum = 0;
-      for (const tree of trees) sum += predictTree(tree, row);
+      for (let t = 0; t < trees.length; t++) sum += flat.predict(t, row);
       return sum / trees.length;
     };
   return {
     predict: (rows) => rows.map(predictRow),
     trees,
+  };
+}
+
+// The trees' nodes in typed arrays (a leaf's column is -1), for descending
+// many rows quickly; `predict(t, row)` is predictTree on the t-th tree.
+function flattenTrees(trees) {
+  let count = 0;
+  const countNodes = (node) => { count++; if (!node.leaf) { countNodes(node.left); countNodes(node.right); } };
+  trees.forEach(countNodes);
+  const feature = new Int32Array(count), left = new Int32Array(count), right = new Int32Array(count);
+  const threshold = new Float64Array(count), value = new Float64Array(count);
+  const roots = new Int32Array(trees.length);
+  let next = 0, classCount = 1;
+  const put = (node) => {
+    const at = next++;
+    value[at] = node.prediction;
+    classCount = Math.max(classCount, node.prediction + 1);
+    if (node.leaf) { feature[at] = -1; return at; }
+    feature[at] = node.featureIndex;
+    threshold[at] = node.threshold;
+    left[at] = put(node.left);
+    right[at] = put(node.right);
+    return at;
+  };
+  trees.forEach((tree, t) => { roots[t] = put(tree); });
+  return {
+    classCount,
+    predict(t, row) {
+      let at = roots[t];
+      for (let f = feature[at]; f >= 0; f = feature[at]) at = row[f] <= threshold[at] ? left[at] : right[at];
+      return value[at];
+    },
   };
 }
