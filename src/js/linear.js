@@ -80,55 +80,65 @@ function trainLogistic(data) {
 
 // Full-batch Adam on the L2-regularised softmax loss (the bias is not
 // regularised), over the flat standardised rows X of p columns. Gives K
-// weight vectors, the bias first. Rows are scored two at a time (the
-// weights stay fixed within an iteration); their gradient terms are added
-// in row order.
+// weight vectors, the bias first. The weights stay fixed within an
+// iteration, so rows are scored four at a time, one pass over each weight
+// vector; their gradient terms are then added in row order.
 function fitSoftmaxWeights(X, p, y, K, C, T) {
   const n = X.length / p, q = p + 1;
   const lambda = 1 / (C * n);
   const W = new Float64Array(K * q), G = new Float64Array(K * q);
   const m = new Float64Array(K * q), v = new Float64Array(K * q);
-  const za = new Float64Array(K), zb = new Float64Array(K);
+  const Z = new Float64Array(4 * K);
   const lr = 0.03, b1 = 0.9, b2 = 0.999, eps = 1e-8, c1 = 1 - b1, c2 = 1 - b2;
   const cls = Int32Array.from(y);
 
-  // Turns the scores z of a row of class c into its error terms, in place.
-  const errors = (z, c) => {
+  // Turns the K scores at Z[o] of a row of class c into its error terms
+  // (e^0 is 1: the top score needs no exponential).
+  const errors = (o, c) => {
     let zMax = -Infinity;
-    for (let k = 0; k < K; k++) zMax = Math.max(zMax, z[k]);
+    for (let k = 0; k < K; k++) zMax = Math.max(zMax, Z[o + k]);
     let den = 0;
-    for (let k = 0; k < K; k++) { z[k] = Math.exp(Math.min(40, Math.max(-40, z[k] - zMax))); den += z[k]; }
-    for (let k = 0; k < K; k++) z[k] = z[k] / den - (c === k ? 1 : 0);
+    for (let k = 0; k < K; k++) {
+      const d = Z[o + k] - zMax;
+      const e = d === 0 ? 1 : Math.exp(Math.min(40, Math.max(-40, d)));
+      Z[o + k] = e;
+      den += e;
+    }
+    for (let k = 0; k < K; k++) Z[o + k] = Z[o + k] / den - (c === k ? 1 : 0);
   };
 
   for (let t = 1; t <= T; t++) {
     G.fill(0);
     let i = 0;
-    for (; i + 1 < n; i += 2) {
-      const oa = i * p, ob = oa + p;
+    for (; i + 3 < n; i += 4) {
+      const o0 = i * p, o1 = o0 + p, o2 = o1 + p, o3 = o2 + p;
       for (let k = 0; k < K; k++) {
         const wo = k * q + 1;
-        let sa = 0, sb = 0;
-        for (let j = 0; j < p; j++) { const w = W[wo + j]; sa += w * X[oa + j]; sb += w * X[ob + j]; }
-        za[k] = W[k * q] + sa;
-        zb[k] = W[k * q] + sb;
+        let s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        for (let j = 0; j < p; j++) {
+          const w = W[wo + j];
+          s0 += w * X[o0 + j]; s1 += w * X[o1 + j]; s2 += w * X[o2 + j]; s3 += w * X[o3 + j];
+        }
+        const b = W[k * q];
+        Z[k] = b + s0; Z[K + k] = b + s1; Z[2 * K + k] = b + s2; Z[3 * K + k] = b + s3;
       }
-      errors(za, cls[i]);
-      errors(zb, cls[i + 1]);
+      errors(0, cls[i]); errors(K, cls[i + 1]); errors(2 * K, cls[i + 2]); errors(3 * K, cls[i + 3]);
       for (let k = 0; k < K; k++) {
-        const ea = za[k], eb = zb[k], go = k * q;
-        G[go] = (G[go] + ea) + eb;
-        for (let j = 0; j < p; j++) G[go + 1 + j] = (G[go + 1 + j] + ea * X[oa + j]) + eb * X[ob + j];
+        const e0 = Z[k], e1 = Z[K + k], e2 = Z[2 * K + k], e3 = Z[3 * K + k], go = k * q;
+        G[go] = (((G[go] + e0) + e1) + e2) + e3;
+        for (let j = 0, g = go + 1; j < p; j++, g++) {
+          G[g] = (((G[g] + e0 * X[o0 + j]) + e1 * X[o1 + j]) + e2 * X[o2 + j]) + e3 * X[o3 + j];
+        }
       }
     }
-    if (i < n) {
-      const oa = i * p;
-      for (let k = 0; k < K; k++) za[k] = linearScore(W[k * q], W, k * q + 1, X, oa, p);
-      errors(za, cls[i]);
+    for (; i < n; i++) {
+      const o0 = i * p;
+      for (let k = 0; k < K; k++) Z[k] = linearScore(W[k * q], W, k * q + 1, X, o0, p);
+      errors(0, cls[i]);
       for (let k = 0; k < K; k++) {
-        const ea = za[k], go = k * q;
-        G[go] += ea;
-        for (let j = 0; j < p; j++) G[go + 1 + j] += ea * X[oa + j];
+        const e0 = Z[k], go = k * q;
+        G[go] += e0;
+        for (let j = 0; j < p; j++) G[go + 1 + j] += e0 * X[o0 + j];
       }
     }
     const bc1 = 1 - Math.pow(b1, t), bc2 = 1 - Math.pow(b2, t);
