@@ -112,7 +112,21 @@ function fitSoftmaxWeights(X, p, y, K, C, T) {
     let i = 0;
     for (; i + 3 < n; i += 4) {
       const o0 = i * p, o1 = o0 + p, o2 = o1 + p, o3 = o2 + p;
-      for (let k = 0; k < K; k++) {
+      let k = 0;
+      for (; k + 1 < K; k += 2) {
+        const wa = k * q + 1, wb = wa + q;
+        let a0 = 0, a1 = 0, a2 = 0, a3 = 0, b0 = 0, b1 = 0, b2 = 0, b3 = 0;
+        for (let j = 0; j < p; j++) {
+          const u = W[wa + j], w = W[wb + j];
+          const x0 = X[o0 + j], x1 = X[o1 + j], x2 = X[o2 + j], x3 = X[o3 + j];
+          a0 += u * x0; a1 += u * x1; a2 += u * x2; a3 += u * x3;
+          b0 += w * x0; b1 += w * x1; b2 += w * x2; b3 += w * x3;
+        }
+        const ba = W[k * q], bb = W[k * q + q];
+        Z[k] = ba + a0; Z[K + k] = ba + a1; Z[2 * K + k] = ba + a2; Z[3 * K + k] = ba + a3;
+        Z[k + 1] = bb + b0; Z[K + k + 1] = bb + b1; Z[2 * K + k + 1] = bb + b2; Z[3 * K + k + 1] = bb + b3;
+      }
+      if (k < K) {
         const wo = k * q + 1;
         let s0 = 0, s1 = 0, s2 = 0, s3 = 0;
         for (let j = 0; j < p; j++) {

@@ -114,7 +114,7 @@ function makeTreeGrower(X, y, task) {
   let rowBucket = new Int32Array(0);
   const counts = new Float64Array((MAXT + 1) * K), left = new Float64Array(K), total = new Float64Array(K);
   const sumL = new Float64Array(MAXT), sumR = new Float64Array(MAXT), ssL = new Float64Array(MAXT), ssR = new Float64Array(MAXT);
-  const nLeft = new Int32Array(MAXT), bucketSum = new Float64Array(MAXT + 1);
+  const nLeft = new Int32Array(MAXT + 1), bucketSum = new Float64Array(MAXT + 1);
   const perm = new Int32Array(p);
 
   function ensure(len) {
@@ -184,15 +184,24 @@ function makeTreeGrower(X, y, task) {
     return T;
   }
 
+  // Puts every row of the stretch into its bucket, counting the rows per
+  // bucket (into nLeft) and, for classification, per bucket and class.
   function bucketRows(f, s, e, T) {
     const idx = buf.idx, r = rank[f];
+    nLeft.fill(0, 0, T + 1);
+    if (classification) counts.fill(0, 0, (T + 1) * K);
     for (let q = s; q < e; q++) {
       const i = idx[q], k = r[i];
-      if (k >= 0) { rowBucket[q] = bucketOf[k]; continue; }
-      const v = cols[f * n + i];
-      let b = 0;
-      while (b < T && !(v <= thr[b])) b++;
-      rowBucket[q] = b;
+      let b;
+      if (k >= 0) b = bucketOf[k];
+      else {
+        const v = cols[f * n + i];
+        b = 0;
+        while (b < T && !(v <= thr[b])) b++;
+      }
+      nLeft[b]++;
+      if (classification) counts[b * K + yv[i]]++;
+      else rowBucket[q] = b;
     }
   }
 
@@ -218,16 +227,12 @@ function makeTreeGrower(X, y, task) {
       bucketRows(f, s, e, T);
       // Left sizes per threshold, and the range of thresholds that leave
       // at least minSamples rows on each side.
-      nLeft.fill(0, 0, T);
-      for (let q = s; q < e; q++) { const b = rowBucket[q]; if (b < T) nLeft[b]++; }
       for (let k = 1; k < T; k++) nLeft[k] += nLeft[k - 1];
       let lo = 0, hi = T - 1;
       while (lo < T && nLeft[lo] < minS) lo++;
       while (hi >= lo && len - nLeft[hi] < minS) hi--;
       if (lo > hi) continue;
       if (classification) {
-        counts.fill(0, 0, (T + 1) * K);
-        for (let q = s; q < e; q++) counts[rowBucket[q] * K + yv[idx[q]]]++;
         left.fill(0);
         for (let k = 0; k <= hi; k++) {
           for (let c = 0; c < K; c++) left[c] += counts[k * K + c];
