@@ -81,8 +81,8 @@ function trainLogistic(data) {
 // Full-batch Adam on the L2-regularised softmax loss (the bias is not
 // regularised), over the flat standardised rows X of p columns. Gives K
 // weight vectors, the bias first. The weights stay fixed within an
-// iteration, so rows are scored four at a time, one pass over each weight
-// vector; their gradient terms are then added in row order.
+// iteration, so rows are scored four at a time, two classes per pass over
+// the weights; their gradient terms are then added in row order.
 function fitSoftmaxWeights(X, p, y, K, C, T) {
   const n = X.length / p, q = p + 1;
   const lambda = 1 / (C * n);
