@@ -119,23 +119,41 @@ function readSeed() {
   return n === 0 || Number.isNaN(n) ? 42 : n;
 }
 
+// One input column over the kept rows, read once: the trimmed text of every
+// cell and the number it reads as (NaN when blank or not a number).
+function readColumn(rows, idx) {
+  const texts = new Array(rows.length);
+  const nums = new Float64Array(rows.length);
+  for (let i = 0; i < rows.length; i++) {
+    const text = cellText(rows[i][idx]).trim();
+    texts[i] = text;
+    nums[i] = text === '' ? NaN : parseNum(text);
+  }
+  return { texts, nums };
+}
+
 // Numeric when at least 90 % of the non-blank training texts are numbers.
-function isNumericColumn(rows, idx) {
+function isNumericColumn(col, positions) {
   let kept = 0, numbers = 0;
-  for (const row of rows) {
-    const text = cellText(row[idx]).trim();
-    if (text === '') continue;
+  for (const i of positions) {
+    if (col.texts[i] === '') continue;
     kept++;
-    if (Number.isFinite(parseNum(text))) numbers++;
+    if (Number.isFinite(col.nums[i])) numbers++;
   }
   return kept > 0 && numbers * 10 >= kept * 9;
 }
 
-function buildInputSpec(name, idx, numeric, rows) {
+function nonBlankTexts(col, positions) {
+  const out = [];
+  for (const i of positions) if (col.texts[i] !== '') out.push(col.texts[i]);
+  return out;
+}
+
+// Over all kept rows, training and test alike.
+function buildInputSpec(name, numeric, col) {
   if (numeric) {
     let min = Infinity, max = -Infinity, example;
-    for (const row of rows) {
-      const v = parseNum(row[idx]);
+    for (const v of col.nums) {
       if (!Number.isFinite(v)) continue;
       if (example === undefined) example = v;
       if (v < min) min = v;
@@ -143,21 +161,14 @@ function buildInputSpec(name, idx, numeric, rows) {
     }
     return { name, numeric: true, min, max, example };
   }
-  const texts = [];
-  for (const row of rows) {
-    const text = cellText(row[idx]).trim();
-    if (text !== '') texts.push(text);
-  }
+  const texts = col.texts.filter((t) => t !== '');
   return { name, numeric: false, categories: distinctSorted(texts), example: texts.length ? texts[0] : '' };
 }
 
-function buildEncoder(name, idx, numeric, trainRows) {
-  if (numeric) return { kind: 'num', name, idx, fill: median(trainRows.map((r) => parseNum(r[idx]))) };
-  const texts = [];
-  for (const row of trainRows) {
-    const text = cellText(row[idx]).trim();
-    if (text !== '') texts.push(text);
-  }
+// From the training rows only.
+function buildEncoder(name, idx, numeric, col, trainPositions) {
+  if (numeric) return { kind: 'num', name, idx, fill: median(trainPositions.map((i) => col.nums[i])) };
+  const texts = nonBlankTexts(col, trainPositions);
   const cats = texts.length ? distinctSorted(texts) : ['(prazno)'];
   return { kind: 'cat', name, idx, cats, catIndex: new Map(cats.map((c, i) => [c, i])) };
 }
@@ -166,20 +177,16 @@ function encoderFeatureNames(enc) {
   return enc.kind === 'num' ? [enc.name] : enc.cats.map((c) => enc.name + '=' + c);
 }
 
-// Appends one encoder's values for a cell to `out`. `missingNumber` and
-// `missingCategory` make the error for a value that cannot be encoded
-// without the fill option.
-function encodeCell(enc, cell, fillMissing, out, missingNumber, missingCategory) {
+// Appends one encoder's values for a value to `out`, given the number it
+// reads as and its trimmed text. `missingNumber` and `missingCategory` make
+// the error for a value that cannot be encoded without the fill option.
+function encodeValue(enc, num, text, fillMissing, out, missingNumber, missingCategory) {
   if (enc.kind === 'num') {
-    let v = parseNum(cell);
-    if (!Number.isFinite(v)) {
-      if (!fillMissing) throw new Error(missingNumber(enc.name));
-      v = enc.fill;
-    }
-    out.push(v);
+    if (Number.isFinite(num)) out.push(num);
+    else if (fillMissing) out.push(enc.fill);
+    else throw new Error(missingNumber(enc.name));
     return;
   }
-  let text = cellText(cell).trim();
   if (text === '') {
     if (!fillMissing) throw new Error(missingCategory(enc.name));
     text = '(prazno)';
@@ -193,10 +200,13 @@ const MISSING_CATEGORY = (name) => 'Nedostaje kategorijska vrednost u koloni "' 
 const NEW_CASE_NUMBER = (name) => 'Unesi brojčanu vrednost za "' + name + '".';
 const NEW_CASE_CATEGORY = (name) => 'Izaberi vrednost za "' + name + '".';
 
-function encodeRows(rows, encoders, fillMissing) {
-  return rows.map((row) => {
+// The kept rows at `positions`, encoded in that order; encoder k reads column k.
+function encodeRows(positions, encoders, columns, fillMissing) {
+  return positions.map((i) => {
     const out = [];
-    for (const enc of encoders) encodeCell(enc, row[enc.idx], fillMissing, out, MISSING_NUMBER, MISSING_CATEGORY);
+    for (let k = 0; k < encoders.length; k++) {
+      encodeValue(encoders[k], columns[k].nums[i], columns[k].texts[i], fillMissing, out, MISSING_NUMBER, MISSING_CATEGORY);
+    }
     return out;
   });
 }
@@ -254,24 +264,23 @@ function buildPreparedData() {
   }
 
   const split = makeSplitIndices(targets, type, readTrainPercent(), readSeed());
-  const trainRows = split.train.map((i) => rows[i]);
-  const testRows = split.test.map((i) => rows[i]);
 
   const idxs = featureCols.map((c) => d.cols.indexOf(c));
-  const numeric = idxs.map((idx) => isNumericColumn(trainRows, idx));
-  const inputSpecs = featureCols.map((c, k) => buildInputSpec(c, idxs[k], numeric[k], rows));
+  const columns = idxs.map((idx) => readColumn(rows, idx));
+  const numeric = columns.map((col) => isNumericColumn(col, split.train));
+  const inputSpecs = featureCols.map((c, k) => buildInputSpec(c, numeric[k], columns[k]));
 
   const onehot = $('onehot').checked;
   const encoders = featureCols.map((c, k) => {
     if (!numeric[k] && !onehot) throw new Error('Kolona "' + c + '" je kategorijska. Uključi one-hot kodiranje.');
-    return buildEncoder(c, idxs[k], numeric[k], trainRows);
+    return buildEncoder(c, idxs[k], numeric[k], columns[k], split.train);
   });
   const featureNames = [];
   for (const enc of encoders) appendAll(featureNames, encoderFeatureNames(enc));
 
   const fillMissing = $('missing').checked;
-  const Xtrain = encodeRows(trainRows, encoders, fillMissing);
-  const Xtest = encodeRows(testRows, encoders, fillMissing);
+  const Xtrain = encodeRows(split.train, encoders, columns, fillMissing);
+  const Xtest = encodeRows(split.test, encoders, columns, fillMissing);
   let yTrain = split.train.map((i) => targets[i]);
   let yTest = split.test.map((i) => targets[i]);
 
@@ -297,7 +306,7 @@ function buildPreparedData() {
     const out = [];
     for (const enc of encoders) {
       const text = values && Object.prototype.hasOwnProperty.call(values, enc.name) ? values[enc.name] : '';
-      encodeCell(enc, text, $('missing').checked, out, NEW_CASE_NUMBER, NEW_CASE_CATEGORY);
+      encodeValue(enc, parseNum(text), cellText(text).trim(), $('missing').checked, out, NEW_CASE_NUMBER, NEW_CASE_CATEGORY);
     }
     return stats ? standardiseRow(out, stats) : out;
   }

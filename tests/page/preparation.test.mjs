@@ -254,7 +254,7 @@ test('a column is numeric with 9 numbers in 10 training texts, categorical with 
   const targets = Array.from({ length: 14 }, (_, i) => String(i * 1.5));
   const split = V(`makeSplitIndices(${JSON.stringify(targets.map(Number))}, 'regression', 80, 42)`, p);
   const table = (words) => {
-    const x = Array(14).fill('5');
+    const x = Array(14).fill('reč'); // test rows do not count for the kind
     split.train.forEach((pos, k) => { x[pos] = k < 10 - words ? String(k + 1) : k < 10 ? 'reč' : ''; });
     return x.map((v, i) => [v, targets[i]]);
   };
@@ -348,6 +348,12 @@ test('each failure has its message, and the earlier check wins', () => {
   rows[split.train[0]][1] = 'w';
   useRows(p, ['a', 'c', 'y'], rows);
   assert.equal(prepError(p), numMsg('a'));
+  rows[split.train[1]][0] = '1'; // now only a test row lacks its number
+  useRows(p, ['a', 'c', 'y'], rows);
+  assert.equal(prepError(p), numMsg('a'));
+  rows[split.test[0]][0] = '1';
+  useRows(p, ['a', 'c', 'y'], rows);
+  assert.equal(prepError(p), null);
   // Without one-hot only categorical inputs fail.
   options(p, { onehot: false });
   pick(p, 'attr');
