@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake g++ make pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libgl1-mesa-dri libbrotli-dev libgtest-dev
-  xvfb xauth x11-utils xdotool imagemagick
+  xvfb xauth x11-utils xdotool imagemagick fonts-noto-color-emoji
   chromium
 )
 if [ "${1:-}" = "--bench" ]; then

@@ -4,13 +4,6 @@
 
 const PREVIEW_ROWS = 8;
 
-function newElement(tag, className, text) {
-  const node = document.createElement(tag);
-  if (className) node.className = className;
-  if (text !== undefined) node.textContent = text;
-  return node;
-}
-
 // The target the rest of the page works with: the selector, else the record's.
 function currentTarget() {
   return $('target').value || dset().target;
@@ -38,10 +31,10 @@ function renderPickCards() {
   const box = $('datasets');
   box.replaceChildren();
   for (const key of Object.keys(D)) {
-    const card = newElement('div', 'pick');
+    const card = el('div', 'pick');
     card.dataset.id = key;
     if (!S.custom && S.data === key) card.classList.add('on');
-    card.append(newElement('b', '', D[key].name), newElement('span', '', D[key].sub));
+    card.append(bold(D[key].name), el('span', '', [D[key].sub]));
     card.addEventListener('click', () => pickDataset(key));
     box.append(card);
   }
@@ -49,14 +42,14 @@ function renderPickCards() {
 
 function renderPreview(d) {
   const table = $('preview');
-  const head = newElement('tr');
-  for (const c of d.cols) head.append(newElement('th', '', c));
+  const head = el('tr');
+  for (const c of d.cols) head.append(el('th', '', [el('span', 'cell', [c])]));
   const body = document.createDocumentFragment();
   for (const row of d.rows.slice(0, PREVIEW_ROWS)) {
-    const tr = newElement('tr');
+    const tr = el('tr');
     for (let j = 0; j < d.cols.length; j++) {
       const text = cellText(row[j]);
-      tr.append(newElement('td', '', text === '' ? '—' : text));
+      tr.append(el('td', '', [el('span', 'cell', [text === '' ? '—' : text])]));
     }
     body.append(tr);
   }
@@ -67,7 +60,7 @@ function renderTargetOptions(d) {
   const select = $('target');
   const options = document.createDocumentFragment();
   for (const c of d.cols) {
-    const option = newElement('option', '', c);
+    const option = el('option', '', [c]);
     option.value = c;
     options.append(option);
   }
@@ -79,19 +72,19 @@ function renderTargetOptions(d) {
 function renderProblemInfo(d) {
   const info = $('problemInfo');
   if (d.type === 'classification') {
-    info.replaceChildren('Ciljna promenljiva ', newElement('b', '', d.target),
-      ' izgleda kategorijski → predlog je ', newElement('b', '', 'klasifikacija'),
+    info.replaceChildren('Ciljna promenljiva ', bold(d.target),
+      ' izgleda kategorijski → predlog je ', bold('klasifikacija'),
       '. Tip problema možeš ručno promeniti.');
   } else {
-    info.replaceChildren('Ciljna promenljiva ', newElement('b', '', d.target),
-      ' izgleda kao kontinuirana brojčana vrednost → predlog je ', newElement('b', '', 'regresija'),
+    info.replaceChildren('Ciljna promenljiva ', bold(d.target),
+      ' izgleda kao kontinuirana brojčana vrednost → predlog je ', bold('regresija'),
       '. Tip problema možeš ručno promeniti.');
   }
 }
 
 function metaBox(caption, value) {
-  const box = newElement('div', 'meta-box');
-  box.append(newElement('small', '', caption), newElement('b', '', String(value)));
+  const box = el('div', 'meta-box');
+  box.append(el('small', '', [caption]), bold(String(value)));
   return box;
 }
 
@@ -103,7 +96,7 @@ function renderDatasetMeta() {
     metaBox('Numeričke', numericColumnCount(d)));
   const target = currentTarget();
   const chips = document.createDocumentFragment();
-  for (const c of d.cols) chips.append(newElement('span', c === target ? 'colchip target' : 'colchip', c));
+  for (const c of d.cols) chips.append(el('span', c === target ? 'colchip target' : 'colchip', [c]));
   $('columnChips').replaceChildren(chips);
 }
 
@@ -114,8 +107,8 @@ function renderFeatures() {
   S.featureCols = available.slice();
   const items = document.createDocumentFragment();
   for (const c of available) {
-    const item = newElement('label', 'feature-item');
-    const box = newElement('input');
+    const item = el('label', 'feature-item');
+    const box = el('input');
     box.type = 'checkbox';
     box.checked = true;
     box.dataset.feature = c;
