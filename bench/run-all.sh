@@ -5,3 +5,5 @@ cd "$(dirname "$0")/.."
 
 node tools/build-page.mjs
 node bench/learners.mjs
+node bench/data-in.mjs
+bash bench/startup.sh
