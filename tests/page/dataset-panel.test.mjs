@@ -2,12 +2,6 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadPage, until } from './harness.mjs';
 
-// jsdom has no TextDecoder of its own; the web view does.
-function openPage() {
-  const page = loadPage();
-  page.window.TextDecoder = TextDecoder;
-  return page;
-}
 const V = (p, expr) => structuredClone(p.E(expr));
 
 const texts = (p, sel) => [...p.document.querySelectorAll(sel)].map((n) => n.textContent);
@@ -24,7 +18,7 @@ async function loadText(p, text, name = 'f.csv') {
 }
 
 test('on start the panel shows "Odlazak zaposlenih" with its target and inputs', () => {
-  const p = openPage();
+  const p = loadPage();
   assert.deepEqual(texts(p, '#datasets .pick b'), ['Odlazak zaposlenih', 'Cene stanova', 'Otkazivanje pretplate']);
   assert.deepEqual(texts(p, '#datasets .pick span'), ['Klasifikacija', 'Regresija', 'Klasifikacija']);
   assert.deepEqual(texts(p, '#datasets .pick.on b'), ['Odlazak zaposlenih']);
@@ -48,7 +42,7 @@ test('on start the panel shows "Odlazak zaposlenih" with its target and inputs',
 });
 
 test('pick cards switch the dataset and its default model', () => {
-  const p = openPage();
+  const p = loadPage();
   p.E('S.best = 0.7; S.trained = true; S.results = [{}]; S.last = {}; S.params = { knn: {} }; S.paramMode = "manual"');
   p.$('uploadStatus').textContent = 'Učitano: x.csv · 1 redova · 2 kolona.';
   p.$('seed').value = '7';
@@ -69,7 +63,7 @@ test('pick cards switch the dataset and its default model', () => {
 });
 
 test('a changed problem type stays with its teaching dataset, also after Reset', () => {
-  const p = openPage();
+  const p = loadPage();
   pick(p, 'house');
   p.E('S.trained = true; S.results = [{}]; S.last = {}');
   const info = p.$('problemInfo').textContent;
@@ -90,7 +84,7 @@ test('a changed problem type stays with its teaching dataset, also after Reset',
 });
 
 test('a target change rebuilds the inputs and chips, and infers the type only for a loaded file', async () => {
-  const p = openPage();
+  const p = loadPage();
   p.change(p.document.querySelector('#featureList input[data-feature="plata"]'), false);
   p.E('S.trained = true; S.results = [{}]; S.last = {}');
   p.change(p.$('target'), 'plata');
@@ -117,7 +111,7 @@ test('a target change rebuilds the inputs and chips, and infers the type only fo
 });
 
 test('an input-column checkbox changes only the chosen columns', () => {
-  const p = openPage();
+  const p = loadPage();
   p.E('S.trained = true; S.results = [{ mark: 1 }]; S.last = { mark: 1 }');
   p.$('predictionCard').classList.remove('hidden');
   const box = (c) => p.document.querySelector(`#featureList input[data-feature="${c}"]`);
@@ -133,7 +127,7 @@ test('an input-column checkbox changes only the chosen columns', () => {
 });
 
 test('a single-column file has no inputs and its column is the target; blanks show a dash', async () => {
-  const p = openPage();
+  const p = loadPage();
   await loadText(p, 'samo\n1\n2\n3');
   assert.deepEqual(meta(p), ['3', '1', '1']);
   assert.deepEqual(features(p), []);
@@ -144,7 +138,7 @@ test('a single-column file has no inputs and its column is the target; blanks sh
 });
 
 test('markup in a file name, column names and cells shows as text and never runs', async () => {
-  const p = openPage();
+  const p = loadPage();
   const evil = '<img src=x onerror=alert(1)>';
   const csv = [
     `"${evil}",&amp;,"""q""",<b>cilj</b>`,

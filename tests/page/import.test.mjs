@@ -5,14 +5,8 @@ import { loadPage, until } from './harness.mjs';
 const HEADER_MSG = 'Dataset mora imati zaglavlje i najmanje jedan red podataka.';
 const NO_ROWS_MSG = 'Nisu pronađeni redovi podataka.';
 
-// jsdom has no TextDecoder of its own; the web view does.
-function openPage() {
-  const page = loadPage();
-  page.window.TextDecoder = TextDecoder;
-  return page;
-}
 
-const page = openPage();
+const page = loadPage();
 const V = (expr, p = page) => structuredClone(p.E(expr));
 const call = (fn, ...args) => V(`${fn}(${args.map((a) => JSON.stringify(a)).join(', ')})`);
 const parse = (text, name = 't.csv') => call('parseDatasetText', text, name);
@@ -248,7 +242,7 @@ test('files are decoded by their byte-order mark, UTF-8 otherwise', async () => 
 });
 
 test('a loaded file becomes the current dataset and the status line names it', async () => {
-  const p = openPage();
+  const p = loadPage();
   const lines = ['a,b,c,d,cilj'];
   for (let i = 0; i < 120; i++) lines.push(`${i},${i % 7},x${i % 3},${i * 0.5},${i % 2 ? 'Da' : 'Ne'}`);
   p.E('S.best = 0.9; S.trained = true; S.results = [{}]; S.last = {}; S.params = { dt: { depth: 2 } }; S.paramMode = "manual"');
@@ -270,7 +264,7 @@ test('a loaded file becomes the current dataset and the status line names it', a
 });
 
 test('a failed parse or read shows its message and leaves the state alone', async () => {
-  const p = openPage();
+  const p = loadPage();
   await loadBytes(p, Buffer.from('a,b\n1,2\n3,4'), 'prvi.csv');
   const before = V('[S.custom, S.data, S.model]', p);
   const cases = [
@@ -294,7 +288,7 @@ test('a failed parse or read shows its message and leaves the state alone', asyn
 });
 
 test('choosing no file does nothing; the same file loads again after "Vrati primere"', async () => {
-  const p = openPage();
+  const p = loadPage();
   p.chooseFiles(p.$('datasetFile'), []);
   await new Promise((r) => setTimeout(r, 20));
   assert.equal(p.$('uploadStatus').textContent, '');
@@ -308,7 +302,7 @@ test('choosing no file does nothing; the same file loads again after "Vrati prim
 });
 
 test('bad files end in a loaded dataset or a stated message, and the page keeps working', async () => {
-  const p = openPage();
+  const p = loadPage();
   const errors = [];
   p.window.addEventListener('error', (e) => errors.push(e.message));
   const r = rng(7);

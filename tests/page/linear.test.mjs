@@ -1,47 +1,21 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createHash } from 'node:crypto';
-import { loadPage } from './harness.mjs';
+import { learnerPage, fingerprint, near, prepare, hits, testR2 } from './learner-helpers.mjs';
 import { definePageTables } from '../../bench/learners-data.mjs';
 
-const page = loadPage();
+const page = learnerPage();
 const { E, V } = page;
-
-// Pins every bit of a fitted model's output (its trees and its predictions of
-// the training and test rows) on the generated tables: any change of the
-// arithmetic or of the order of draws shows here.
-function fingerprint(E, fit, data) {
-  const text = E(`(() => { const m = ${fit}; return JSON.stringify([m.tree || m.trees || null, m.predict(${data}.Xtrain), m.predict(${data}.Xtest)]); })()`);
-  return createHash('sha256').update(text).digest('hex').slice(0, 16);
-}
-
-const near = (actual, expected, digits, what) =>
-  assert.ok(Math.abs(actual - expected) < 0.5 * 10 ** -digits, `${what}: ${actual} is not ≈ ${expected}`);
 
 // Six rows in two clusters: (0, 0), (0, 1), (1, 0) of class 0 and (3, 3), (3, 4), (4, 3) of class 1.
 E(`var six = {Xtrain: [[0, 0], [0, 1], [1, 0], [3, 3], [3, 4], [4, 3]], yTrain: [0, 0, 0, 1, 1, 1], classes: ['a', 'b'], type: 'classification'};
 var sixZ = scaledRows(six.Xtrain, columnScaling(six.Xtrain));
 var line = {Xtrain: [[0], [1], [2], [3], [4], [5]], yTrain: [1, 3, 5, 7, 9, 11], type: 'regression'};`);
-E(`function withParams(id, values, fn) {
-  S.paramMode = 'manual'; S.params[id] = values;
-  try { return fn(); } finally { S.paramMode = 'recommended'; delete S.params[id]; }
-}
-// Calls fn with the global function \`name\` replaced by one that records its arguments.
+E(`// Calls fn with the global function \`name\` replaced by one that records its arguments.
 function spyOn(name, fn) {
   const real = globalThis[name] ?? eval(name), calls = [];
   eval(name + ' = (...args) => { calls.push(args); return real(...args); }');
   try { fn(); return calls; } finally { eval(name + ' = real'); }
 }`);
-
-// Prepares a teaching dataset the way a training run does, with the
-// preparation card at its initial values (standardisation as given).
-function prepare(E, key, scale = false) {
-  E(`pickDataset('${key}'); $('scale').checked = ${scale}; var data = buildPreparedData();`);
-}
-const hits = (E, fit) => E(`(() => { const m = ${fit};
-  const right = (X, y) => m.predict(X).filter((p, i) => p === y[i]).length;
-  return right(data.Xtrain, data.yTrain) + '/' + data.trainN + ' ' + right(data.Xtest, data.yTest) + '/' + data.testN; })()`);
-const testR2 = (E, fit) => E(`regressionMetrics(data.yTest, ${fit}.predict(data.Xtest)).r2`);
 
 test('solveLinear: pivoting, tiny pivots and unchanged arguments', () => {
   const cases = [

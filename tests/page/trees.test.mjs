@@ -1,39 +1,16 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createHash } from 'node:crypto';
-import { loadPage } from './harness.mjs';
+import { learnerPage, fingerprint, prepare, hits, testR2 } from './learner-helpers.mjs';
 import { definePageTables } from '../../bench/learners-data.mjs';
 
-const page = loadPage();
+const page = learnerPage();
 const { E, V } = page;
-
-// Pins every bit of a fitted model's output (its trees and its predictions of
-// the training and test rows) on the generated tables: any change of the
-// arithmetic or of the order of draws shows here.
-function fingerprint(E, fit, data) {
-  const text = E(`(() => { const m = ${fit}; return JSON.stringify([m.tree || m.trees || null, m.predict(${data}.Xtrain), m.predict(${data}.Xtest)]); })()`);
-  return createHash('sha256').update(text).digest('hex').slice(0, 16);
-}
 
 const XOR = `{Xtrain: [[0, 0], [0, 1], [1, 0], [1, 1]], yTrain: [0, 1, 1, 0], classes: ['a', 'b'], type: 'classification'}`;
 const grow = (X, y, task, opts) => V(`buildNumericTree(${JSON.stringify(X)}, ${JSON.stringify(y)}, '${task}', ${JSON.stringify(opts)})`);
 const leaf = (prediction, samples, impurity, depth) => ({ leaf: true, prediction, samples, impurity, depth });
 
 E(`function deepestLeaf(t) { return t.leaf ? t.depth : Math.max(deepestLeaf(t.left), deepestLeaf(t.right)); }`);
-E(`function withParams(id, values, fn) {
-  S.paramMode = 'manual'; S.params[id] = values;
-  try { return fn(); } finally { S.paramMode = 'recommended'; delete S.params[id]; }
-}`);
-
-// Prepares a teaching dataset the way a training run does, with the
-// preparation card at its initial values (standardisation as given).
-function prepare(E, key, scale = false) {
-  E(`pickDataset('${key}'); $('scale').checked = ${scale}; var data = buildPreparedData();`);
-}
-const hits = (E, fit) => E(`(() => { const m = ${fit};
-  const right = (X, y) => m.predict(X).filter((p, i) => p === y[i]).length;
-  return right(data.Xtrain, data.yTrain) + '/' + data.trainN + ' ' + right(data.Xtest, data.yTest) + '/' + data.testN; })()`);
-const testR2 = (E, fit) => E(`regressionMetrics(data.yTest, ${fit}.predict(data.Xtest)).r2`);
 
 test('candidate thresholds are midpoints, thinned to 18 evenly spaced ones', () => {
   const range = (n) => Array.from({ length: n }, (_, i) => i);
