@@ -65,3 +65,15 @@ export async function until(cond, { timeout = 20000, step = 5 } = {}) {
     await new Promise((r) => setTimeout(r, step));
   }
 }
+
+// A small seeded generator (Mulberry32) for fuzz loops and random files,
+// kept apart from the page's own so a fault there cannot hide here.
+export function seededRandom(seed) {
+  let a = seed >>> 0;
+  return () => {
+    a = (a + 0x6D2B79F5) >>> 0;
+    let t = Math.imul(a ^ (a >>> 15), a | 1);
+    t = (t + Math.imul(t ^ (t >>> 7), t | 61)) ^ t;
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}

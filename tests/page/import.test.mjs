@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { loadPage, until } from './harness.mjs';
+import { loadPage, until, seededRandom } from './harness.mjs';
 
 const HEADER_MSG = 'Dataset mora imati zaglavlje i najmanje jedan red podataka.';
 const NO_ROWS_MSG = 'Nisu pronađeni redovi podataka.';
@@ -19,16 +19,7 @@ const parseError = (text) => {
   return null;
 };
 
-// A small seeded generator for the fuzz loops and the random files.
-function rng(seed) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6D2B79F5) >>> 0;
-    let t = Math.imul(a ^ (a >>> 15), a | 1);
-    t = (t + Math.imul(t ^ (t >>> 7), t | 61)) ^ t;
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+const rng = seededRandom;
 
 // Chooses files through the real input and waits for the status line.
 async function loadFiles(p, files) {

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { loadPage } from './harness.mjs';
+import { loadPage, seededRandom } from './harness.mjs';
 
 const page = loadPage();
 const V = (expr, p = page) => structuredClone(p.E(expr));
@@ -401,16 +401,7 @@ test('median sorts numerically and shuffled leaves its list alone', () => {
   })()`), [[1, 2, 3, 4], [1, 2, 3, 4], 3, [7], 3]);
 });
 
-// A small seeded generator for the fuzz loop.
-function rng(seed) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6D2B79F5) >>> 0;
-    let t = Math.imul(a ^ (a >>> 15), a | 1);
-    t = (t + Math.imul(t ^ (t >>> 7), t | 61)) ^ t;
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+const rng = seededRandom;
 
 test('random small tables prepare into consistent records or stated messages (fuzz)', () => {
   const p = loadPage();
