@@ -10,10 +10,9 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libgl1-mesa-dri libbrotli-dev libgtest-dev
   xvfb xauth x11-utils xdotool imagemagick fonts-noto-color-emoji
   chromium
+  # what the exported Python script runs on; a page test runs it
+  python3-sklearn python3-pandas
 )
-if [ "${1:-}" = "--bench" ]; then
-  packages+=(python3-sklearn python3-pandas)
-fi
 
 missing=()
 for p in "${packages[@]}"; do

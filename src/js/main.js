@@ -14,5 +14,6 @@ $('datasetFile').addEventListener('change', chooseDatasetFile);
 $('clearCustomData').addEventListener('click', restoreExamples);
 $('reset').addEventListener('click', resetLab);
 document.querySelectorAll('nav button').forEach((b) => b.addEventListener('click', () => showView(b)));
+document.querySelectorAll('.tabs button').forEach((b) => b.addEventListener('click', () => showTab(b)));
 
 render();
