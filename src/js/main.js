@@ -3,6 +3,13 @@
 
 expandBuiltInDatasets();
 
+// The model panel and the prediction card.
+$('selectAllModels').addEventListener('click', selectAllModels);
+$('clearModels').addEventListener('click', clearModels);
+document.querySelectorAll('input[name="paramMode"]').forEach((r) => r.addEventListener('change', () => changeParamMode(r)));
+$('predictNewBtn').addEventListener('click', predictNewCase);
+$('fillPredictionExample').addEventListener('click', fillPredictionExample);
+
 $('train').addEventListener('click', train);
 
 // The problem card, the preparation card and the file input.

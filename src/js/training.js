@@ -122,6 +122,14 @@ async function train() {
       if (S.results !== results) return;
       results.push(calcReal(id, data));
     }
+    // A selection emptied before the run reached its models (Reset on a
+    // dataset whose type leaves no model, say) trains nothing: the run ends
+    // without results and marks nothing done.
+    if (!results.length) {
+      clearResults();
+      renderResults();
+      return;
+    }
     S.results = rankResults(results);
     S.last = S.results[0] || null;
     S.trained = S.last !== null;

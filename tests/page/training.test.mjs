@@ -43,7 +43,8 @@ function stubbedPage(data = {}) {
   const page = loadPage();
   page.E(`buildPreparedData = () => (${JSON.stringify({
     Xtrain: [[0], [1]], Xtest: [[0], [1]], yTrain: [0, 1], yTest: [0, 1], classes: ['a', 'b'],
-    featureNames: ['x'], trainN: 2, testN: 2, type: 'classification', ...data,
+    featureNames: ['x'], trainN: 2, testN: 2, type: 'classification',
+    inputSpecs: [{ name: 'x', numeric: true, min: 0, max: 1, example: 0 }], featureCols: ['x'], ...data,
   })});`);
   return page;
 }
