@@ -23,7 +23,11 @@ const CASES = [
 // Runs in the page of either engine. A loaded file comes through the file
 // chooser that clicking the file input opens.
 const RUN = `
-  const until = async (ready) => { while (!ready()) await new Promise((r) => setTimeout(r, 20)); };
+  const until = async (ready, what) => {
+    for (const end = Date.now() + 60000; !ready(); await new Promise((r) => setTimeout(r, 20))) {
+      if (Date.now() > end) throw new Error(what + ' within a minute');
+    }
+  };
   const text = (id) => $(id).textContent;
   const rows = (id) => [...$(id).rows].map((r) => [...r.cells].map((c) => c.textContent));
   const out = [];
@@ -31,7 +35,7 @@ const RUN = `
     if (c.key === 'file') {
       $('uploadStatus').textContent = '';
       $('datasetFile').click();
-      await until(() => text('uploadStatus') !== '');
+      await until(() => text('uploadStatus') !== '', c.key + ': no file loaded');
       $('target').value = c.target;
       $('target').dispatchEvent(new Event('change', { bubbles: true }));
     } else {
@@ -45,7 +49,7 @@ const RUN = `
       field.dispatchEvent(new Event('input', { bubbles: true }));
     }
     $('train').click();
-    await until(() => S.trained && !$('train').disabled);
+    await until(() => S.trained && !$('train').disabled, c.key + ': no finished training');
     $('fillPredictionExample').click();
     $('predictNewBtn').click();
     out.push({
