@@ -161,6 +161,9 @@ async function predict() {
 test('a new case is predicted by every trained model, with the values typed into the form', async () => {
   assert.equal(await shown('#predictionCard'), true);
   assert.deepEqual(await texts('#predictionForm .prediction-field label'), INPUTS);
+  // The hours written with decimal commas were read as numbers.
+  assert.deepEqual(await texts('#predictionForm .prediction-note'),
+    ['U datasetu: 0.5 – 20', 'U datasetu: 41 – 100', 'Kategorijska promenljiva', 'U datasetu: 26 – 94']);
   await page.click('#fillPredictionExample');
   assert.equal(await page.textContent('#predictionMessage'), 'Popunjen je primer vrednostima iz dataseta. Možeš ih promeniti pre predikcije.');
   assert.ok((await page.$$eval('#predictionForm [data-predict-feature]', (fs) => fs.map((f) => f.value))).every((v) => v !== ''));
