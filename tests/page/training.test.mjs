@@ -213,3 +213,32 @@ test('"Odlazak zaposlenih" as a regression problem fails in its preparation', as
   assert.equal($('emptyMetrics').textContent, 'Ne mogu da obučim modele: Za regresiju ciljna kolona mora sadržati brojčane vrednosti.');
   assert.equal(E('S.mlData'), previous);
 });
+
+test('a run whose selection is gone before its models is no success', async () => {
+  // Reset within the first 20 ms, with "Odlazak zaposlenih" switched to a
+  // numeric target and regression: Reset leaves no model selected, and the
+  // preparation itself succeeds.
+  const page = loadPage();
+  const { E, $ } = page;
+  const tip = $('tip').innerHTML;
+  page.change($('target'), 'plata');
+  page.change($('ptype'), 'regression');
+  page.click($('train'));
+  assert.equal($('train').disabled, true);
+  page.click($('reset'));
+  assert.deepEqual(page.V('S.selectedModels'), []);
+  await until(() => !E('trainRunning'));
+  assert.equal(E('S.mlData.type'), 'regression', 'the run did prepare its data');
+  assert.equal(E('S.trained'), false);
+  assert.equal(E('S.results.length'), 0);
+  assert.equal(E('S.last'), null);
+  assert.equal(E('S.best'), 0);
+  assert.ok(!$('pMetrics').classList.contains('done'));
+  assert.equal($('progressText').textContent, '3 / 5');
+  assert.equal($('tip').innerHTML, tip);
+  assert.ok($('results').classList.contains('hidden'));
+  assert.ok($('predictionCard').classList.contains('hidden'));
+  assert.equal($('emptyMetrics').className, 'call info');
+  assert.equal($('train').textContent, '▶ IZABERI MODEL');
+  assert.equal($('train').disabled, true);
+});
