@@ -9,12 +9,7 @@ const HEADER_MSG = 'Greška: Dataset mora imati zaglavlje i najmanje jedan red p
 const NO_ROWS_MSG = 'Greška: Nisu pronađeni redovi podataka.';
 
 const browser = await openBrowser();
-const { page } = browser;
-const dialogs = [];
-page.on('dialog', (d) => {
-  dialogs.push(d.message());
-  d.dismiss();
-});
+const { page, dialogs } = browser;
 const dir = mkdtempSync(join(tmpdir(), 'virelka-import-'));
 after(async () => {
   await browser.close();

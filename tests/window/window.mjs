@@ -53,13 +53,19 @@ export async function runInWindow(body, { files = [], timeoutMs = 120000, env = 
         reject(new Error(`the window did not answer within ${timeoutMs} ms\n${log}`));
       }, timeoutMs);
       child.on('error', (e) => { clearTimeout(timer); reject(e); });
-      child.on('exit', (c) => { clearTimeout(timer); resolve(c); });
+      child.on('exit', (c) => {
+        clearTimeout(timer);
+        // The web process outlives the host for a few seconds; end the rest
+        // of the window's process group so nothing writes into its folder.
+        try { process.kill(-child.pid, 'SIGKILL'); } catch {}
+        resolve(c);
+      });
     });
     if (!existsSync(out)) throw new Error(`the window ended (${code}) without an answer\n${log}`);
     const doc = JSON.parse(readFileSync(out, 'utf8'));
     if ('error' in doc) throw new Error(doc.error);
     return { value: doc.value, alerts: doc.alerts };
   } finally {
-    rmSync(dir, { recursive: true, force: true });
+    rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 50 });
   }
 }
