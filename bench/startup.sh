@@ -2,7 +2,7 @@
 # Start-up time and memory of the host beside the same page in Chromium.
 #
 # For each of RUNS runs (default 5), on one virtual display:
-# - the host: build/cmake/tests/host/virelka-probe, which is the host's own
+# - the host: build/tests/host/virelka-probe, which is the host's own
 #   start-up routine with an observer on the web view (the shipped host has
 #   no option to say when its page has loaded). It prints the wall-clock time
 #   at WebKit's load-finished; the figure is that time minus the time just
@@ -23,7 +23,7 @@ if [ "${1:-}" != --virtual-display ]; then
 fi
 
 runs=${RUNS:-5}
-probe=build/cmake/tests/host/virelka-probe
+probe=build/tests/host/virelka-probe
 page=$PWD/build/index.html
 [ -x "$probe" ] || { echo "build first: $probe is missing" >&2; exit 1; }
 

@@ -3,7 +3,7 @@
 # icon's pixels in host/src/icon.cpp, scaled without smoothing.
 set -euo pipefail
 cd "$(dirname "$0")"
-build=../../build/cmake
+build=../../build
 cmake --build "$build" --target virelka-icon-rgba >/dev/null
 rgba=$(mktemp)
 trap 'rm -f "$rgba"' EXIT

@@ -28,15 +28,15 @@ TEST(Context, IdentityAndPackageInformation) {
   EXPECT_EQ(id.find(".."), std::string::npos);
 
   EXPECT_EQ(c.package.version, (orven::SemVer{1, 0, 0, {}, {}}));
-  ASSERT_EQ(c.config.windows.size(), 1u);
-  EXPECT_EQ(c.package.name, c.config.windows[0].title);
+  ASSERT_EQ(c.config.app.windows.size(), 1u);
+  EXPECT_EQ(c.package.name, c.config.app.windows[0].title);
   EXPECT_EQ(c.package.description, "Virelka");
   EXPECT_EQ(c.package.authors.substr(0, 10), "Quillane <");
   EXPECT_EQ(c.package.authors.back(), '>');
 }
 
 TEST(Context, MainWindowRecord) {
-  const orven::WindowConfig w = context().config.windows.at(0);
+  const orven::WindowConfig w = context().config.app.windows.at(0);
   EXPECT_EQ(w.label, "main");
   EXPECT_EQ(w.url, "index.html");
   EXPECT_EQ(w.title, "Virelka - Quillane");
@@ -136,7 +136,7 @@ TEST(Context, PageScriptsAndAssetOperations) {
 TEST(Context, EveryBuildHasTheSameContents) {
   const orven::Context a = context(), b = context();
   EXPECT_EQ(a.config.identifier, b.config.identifier);
-  EXPECT_EQ(a.config.windows.at(0).title, b.config.windows.at(0).title);
+  EXPECT_EQ(a.config.app.windows.at(0).title, b.config.app.windows.at(0).title);
   EXPECT_EQ(a.package.version, b.package.version);
   EXPECT_EQ(a.default_window_icon->rgba, b.default_window_icon->rgba);
   EXPECT_EQ(a.page_scripts, b.page_scripts);

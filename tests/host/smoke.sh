@@ -68,6 +68,6 @@ echo "$out"
 line() { sed -n "s/^$1 //p" <<<"$out"; }
 check "page address" "$(line uri)" "orven://localhost/index.html"
 check "page state" "$(line page)" '{"progress":"3 / 5","origin":"orven://localhost","secure":true,"globalInterface":"function"}'
-check "bridge answers" "$(line bridge)" '{"invoke":"unknown command: ping","unkeyed":"refused"}'
+check "bridge answers" "$(line bridge)" "{\"title\":\"Virelka - Quillane\",\"unkeyed\":\"refused: not the application's page\"}"
 
 [ "$failures" -eq 0 ]
