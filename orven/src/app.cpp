@@ -76,9 +76,26 @@ std::string to_hex(const BridgeKey& key) {
 
 Builder Builder::make_default() { return Builder(random_key()); }
 
+// The security settings this layer serves pages under: no content-security
+// policy, no extra headers, no prototype freezing, no local-file protocol and
+// the plain bridge. Anything else is refused rather than silently ignored.
+namespace {
+std::optional<std::string> unsupported_setting(const SecuritySettings& s) {
+  if (s.csp || s.dev_csp) return "a content-security policy";
+  if (!s.headers.empty()) return "extra response headers";
+  if (s.freeze_prototype) return "freezing the object prototype";
+  if (s.local_file_protocol || !s.local_file_scope.empty()) return "the local-file protocol";
+  if (!s.capabilities.empty()) return "inline capabilities";
+  return std::nullopt;
+}
+}  // namespace
+
 // The program keeps its own name: no GTK application is registered, so no
 // identifier replaces it and every start opens its own window.
 std::variant<App, Error> Builder::build(Context context) && {
+  if (auto setting = unsupported_setting(context.config.security)) {
+    return Error{"UnsupportedSetting", "this layer does not provide " + *setting};
+  }
   g_set_application_name(context.package.name.c_str());
   if (!gtk_init_check(nullptr, nullptr)) return Error{"NoDisplay", "GTK could not open a display"};
 

@@ -113,8 +113,6 @@ void add_script(WebKitUserContentManager* content, const char* source) {
   webkit_user_script_unref(script);
 }
 
-constexpr const char* kFreezePrototype = "Object.freeze(Object.prototype);";
-
 }  // namespace
 
 bool is_app_address(std::string_view uri) {
@@ -179,7 +177,6 @@ std::string bridge_script(const BridgeKey& key) {
 }
 
 void install_bridge(WebKitUserContentManager* content, App::State& state, WindowEntry& window) {
-  if (state.context.config.security.freeze_prototype) add_script(content, kFreezePrototype);
   add_script(content, bridge_script(state.key).c_str());
   for (std::string_view page_script : state.context.page_scripts) add_script(content, std::string(page_script).c_str());
   if (state.request_filter) webkit_user_content_manager_add_filter(content, state.request_filter);

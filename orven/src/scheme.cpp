@@ -49,18 +49,7 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
       bytes_owner->data(), bytes_owner->size(),
       [](gpointer owner) { delete static_cast<std::vector<unsigned char>*>(owner); }, bytes_owner);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-  webkit_uri_scheme_response_set_content_type(response, mime_type(path));
-  const SecuritySettings& security = state.context.config.security;
-  if (security.csp || !security.headers.empty()) {
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    if (security.csp) soup_message_headers_append(headers, "Content-Security-Policy", security.csp->c_str());
-    for (const auto& [name, value] : security.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
-    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-  }
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
+  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(bytes)), mime_type(path));
   g_object_unref(stream);
   g_bytes_unref(bytes);
 }

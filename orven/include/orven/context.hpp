@@ -61,15 +61,17 @@ struct AppSettings {
 enum class BridgePattern { Plain };
 
 struct SecuritySettings {
-  std::optional<std::string> csp;      // sent as a response header with every page
+  // The layer serves pages with none of these; a context that asks for one
+  // is refused when the application is built.
+  std::optional<std::string> csp;
   std::optional<std::string> dev_csp;
-  bool freeze_prototype = false;       // freezes Object.prototype before page script runs
+  bool freeze_prototype = false;
   bool keep_csp_as_written = false;
   bool local_file_protocol = false;
   std::vector<std::string> local_file_scope;
   BridgePattern pattern = BridgePattern::Plain;
   std::vector<std::string> capabilities;
-  std::vector<std::pair<std::string, std::string>> headers;  // added to every response
+  std::vector<std::pair<std::string, std::string>> headers;
   bool operator==(const SecuritySettings&) const = default;
 };
 
