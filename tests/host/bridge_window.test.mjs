@@ -95,6 +95,7 @@ test('page script that replaces what the bridge calls never sees the key', async
     JSON.stringify = function (...a) { seen.push(saved.reflect(stringify, JSON, a)); return saved.reflect(stringify, JSON, a); };
     Object.defineProperty(Object.prototype, 'key', { set(k) { seen.push(k); }, configurable: true });
     const title = await outcome(O.window.readTitle({ }));
+    seen.push(...Object.values(window.__ORVEN_BRIDGE__).map(String), String(O.core.invoke));
     delete Object.prototype.key;
     Object.assign(proto, { postMessage: saved.post });
     delete handler.postMessage;
