@@ -2,7 +2,11 @@
 // as page script in the real page, which is where a hostile script would run.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { runInWindow } from '../window/window.mjs';
 
 // Helpers the page bodies share: the outcome of a promise as data, and a
@@ -211,6 +215,9 @@ async function withServer(body) {
 }
 
 test('nothing leaves the window: requests to other addresses are blocked, navigation is refused', async () => {
+  const dir = mkdtempSync(join(tmpdir(), 'virelka-local-'));
+  const file = join(dir, 'podaci.csv');
+  writeFileSync(file, 'a,b\n1,2\n');
   const { value: v, connections } = await withServer((host) => run(`
     const url = 'http://${host}/';
     const results = {};
@@ -228,6 +235,7 @@ test('nothing leaves the window: requests to other addresses are blocked, naviga
     const f = document.createElement('iframe'); f.src = url + 'frame'; document.body.append(f);
     results.userinfo = await outcome(fetch('orven://user:pw@localhost/index.html').then((r) => r.status));
     results.own = await outcome(fetch('orven://localhost/index.html').then((r) => r.status));
+    results.file = await outcome(fetch(${JSON.stringify(pathToFileURL(file).href)}).then((r) => r.text()));
     // Navigations away from the application's pages.
     const page = location.href;
     for (const target of [url + 'page', 'orven://user:pw@localhost/index.html', 'orven://localhost/nema.html']) {
@@ -239,7 +247,7 @@ test('nothing leaves the window: requests to other addresses are blocked, naviga
     results.title = await outcome(O.window.readTitle());
     results.lab = await labWorks();
     return results;
-  `));
+  `)).finally(() => rmSync(dir, { recursive: true, force: true }));
   assert.equal(connections, 0, JSON.stringify(v));
   assert.match(v.fetch.error, /./);
   assert.equal(v.xhr, 'error');
@@ -247,6 +255,7 @@ test('nothing leaves the window: requests to other addresses are blocked, naviga
   assert.equal(v.socket, 'error');
   assert.match(v.userinfo.error, /./);
   assert.deepEqual(v.own, { ok: 200 });
+  assert.match(v.file.error, /./);
   for (const [k, stayed] of Object.entries(v).filter(([k]) => k.startsWith('stayed '))) assert.equal(stayed, true, k);
   assert.deepEqual(v.title, { ok: 'Virelka - Quillane' });
   assert.equal(v.lab, true);
