@@ -3,7 +3,7 @@
 # make page  builds only build/index.html
 # make bench prints the benchmark figures
 
-CMAKE_DIR := build/cmake
+CMAKE_DIR := build
 JOBS := $(shell nproc)
 
 .PHONY: deps page build run test bench clean

@@ -2,7 +2,7 @@
 # Start-up time and memory of the host beside the same page in Chromium.
 #
 # For each of RUNS runs (default 5), on one virtual display:
-# - the host: build/cmake/tests/host/virelka-probe, which is the host's own
+# - the host: build/tests/host/virelka-probe, which is the host's own
 #   start-up routine with an observer on the web view (the shipped host has
 #   no option to say when its page has loaded). It prints the wall-clock time
 #   at WebKit's load-finished; the figure is that time minus the time just
@@ -23,7 +23,7 @@ if [ "${1:-}" != --virtual-display ]; then
 fi
 
 runs=${RUNS:-5}
-probe=build/cmake/tests/host/virelka-probe
+probe=build/tests/host/virelka-probe
 page=$PWD/build/index.html
 [ -x "$probe" ] || { echo "build first: $probe is missing" >&2; exit 1; }
 
@@ -127,14 +127,19 @@ for i in $(seq 1 "$runs"); do
   run_chromium "$i" >>"$tmp/chromium"
 done
 
+peak() { cut -d' ' -f"$1" "$2" | sort -n | tail -1; }  # peak <field> <file>
 report() {  # report <label> <file>
   local ms rss pss
   ms=$(cut -d' ' -f1 "$2" | median)
-  rss=$(cut -d' ' -f2 "$2" | sort -n | tail -1)
-  pss=$(cut -d' ' -f3 "$2" | sort -n | tail -1)
+  rss=$(peak 2 "$2")
+  pss=$(peak 3 "$2")
   printf '%-26s %6d ms   %5d MB RSS   %5d MB PSS   (runs: %s ms)\n' "$1" "$ms" $((rss / 1024)) $((pss / 1024)) \
     "$(cut -d' ' -f1 "$2" | paste -sd' ')"
 }
 echo "start-up to page loaded (median of $runs runs) and peak memory of the process tree (highest run)"
 report "virelka (WebKitGTK)" "$tmp/host"
 report "chromium --app" "$tmp/chromium"
+awk -v h="$(peak 3 "$tmp/host")" -v c="$(peak 3 "$tmp/chromium")" -v hm="$(cut -d' ' -f1 "$tmp/host" | median)" \
+  -v cm="$(cut -d' ' -f1 "$tmp/chromium" | median)" 'BEGIN {
+  printf "virelka / chromium: %.2f of its proportional memory (%s), %.2f of its start-up time\n",
+    h / c, h <= c ? "at or below" : "above", hm / cm }'

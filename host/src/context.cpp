@@ -45,10 +45,57 @@ orven::WindowConfig main_window() {
   return w;
 }
 
+orven::AppSettings app_settings() {
+  orven::AppSettings app;
+  app.windows.push_back(main_window());
+  app.tray_icon = false;
+  app.global_interface = true;
+  app.macos_private_api = false;
+  app.gtk_application_id = false;
+  return app;
+}
+
+orven::SecuritySettings security_settings() {
+  orven::SecuritySettings security;
+  security.csp = std::nullopt;
+  security.dev_csp = std::nullopt;
+  security.freeze_prototype = false;
+  security.keep_csp_as_written = false;
+  security.local_file_protocol = false;
+  security.local_file_scope = {};
+  security.pattern = orven::BridgePattern::Plain;
+  security.capabilities = {};
+  security.headers = {};
+  return security;
+}
+
+orven::BuildSettings build_settings() {
+  orven::BuildSettings build;
+  build.page_folder = "../src";
+  return build;
+}
+
+orven::PackagingSettings packaging_settings() {
+  orven::PackagingSettings packaging;
+  packaging.icons = {"icons/icon.ico", "icons/icon.png"};
+  packaging.runtime_install = orven::RuntimeInstall::DownloadBootstrapperSilent;
+  packaging.allow_downgrades = true;
+  return packaging;
+}
+
 orven::SemVer parse_version(std::string_view text) {
   auto version = orven::SemVer::parse(text);
   if (!version) orven::fatal("invalid version \"" + std::string(text) + "\"", ORVEN_HERE);
   return *version;
+}
+
+orven::Authority permissions(std::string_view window_label) {
+  const auto manifests = orven::builtin_manifests();
+  auto pattern = orven::WindowPattern::compile(window_label);
+  if (!pattern) orven::fatal("invalid window pattern \"" + std::string(window_label) + "\"", ORVEN_HERE);
+  auto grants = orven::resolve_grants(manifests, orven::kStandardPermissions, *pattern);
+  if (!grants) orven::fatal("the standard permissions do not resolve", ORVEN_HERE);
+  return orven::Authority(std::move(*grants), {});
 }
 
 }  // namespace
@@ -58,16 +105,24 @@ orven::Context build_context(orven::AssetTable assets) {
   config.product_name = std::string(kProductName);
   config.version = std::string(kVersion);
   config.identifier = std::string(kIdentifier);
-  config.windows.push_back(main_window());
+  config.app = app_settings();
+  config.security = security_settings();
+  config.build = build_settings();
+  config.packaging = packaging_settings();
+  config.plugins = {};
 
   auto owned_assets = std::make_unique<orven::EmbeddedAssets>(assets);
 
   orven::PackageInfo package{config.product_name, parse_version(config.version), kAuthors, kDescription,
                              kPackageName};
 
+  orven::Authority authority = permissions(config.app.windows.at(0).label);
+
   orven::Context context;
   context.config = std::move(config);
   context.package = std::move(package);
+  context.extra_bytes = std::nullopt;
+  context.authority = std::move(authority);
   context.default_window_icon = orven::Icon{kWindowIcon.data(), kIconSize, kIconSize};
   context.assets = std::move(owned_assets);
   context.page_scripts = {orven::global_interface_script()};

@@ -25,23 +25,28 @@ BridgeKey random_key() {
 
 }  // namespace
 
+std::string app_cache_folder(const std::string& identifier) {
+  gchar* folder = g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr);
+  std::string out = folder;
+  g_free(folder);
+  return out;
+}
+
 WebKitWebContext* make_web_context(const App::State& state, bool ephemeral) {
   WebKitWebsiteDataManager* data;
   if (ephemeral) {
     data = webkit_website_data_manager_new_ephemeral();
   } else {
     // The web view's profile lives in folders named after the application.
-    const char* id = state.context.config.identifier.c_str();
-    gchar* data_dir = g_build_filename(g_get_user_data_dir(), id, nullptr);
-    gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), id, nullptr);
-    data = webkit_website_data_manager_new("base-data-directory", data_dir, "base-cache-directory", cache_dir,
-                                           nullptr);
+    const std::string& id = state.context.config.identifier;
+    gchar* data_dir = g_build_filename(g_get_user_data_dir(), id.c_str(), nullptr);
+    data = webkit_website_data_manager_new("base-data-directory", data_dir, "base-cache-directory",
+                                           app_cache_folder(id).c_str(), nullptr);
     g_free(data_dir);
-    g_free(cache_dir);
   }
   WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
-  register_app_scheme(web_context, *state.context.assets);
+  register_app_scheme(web_context, state);
   return web_context;
 }
 
@@ -71,8 +76,26 @@ std::string to_hex(const BridgeKey& key) {
 
 Builder Builder::make_default() { return Builder(random_key()); }
 
+// The security settings this layer serves pages under: no content-security
+// policy, no extra headers, no prototype freezing, no local-file protocol and
+// the plain bridge. Anything else is refused rather than silently ignored.
+namespace {
+std::optional<std::string> unsupported_setting(const SecuritySettings& s) {
+  if (s.csp || s.dev_csp) return "a content-security policy";
+  if (!s.headers.empty()) return "extra response headers";
+  if (s.freeze_prototype) return "freezing the object prototype";
+  if (s.local_file_protocol || !s.local_file_scope.empty()) return "the local-file protocol";
+  if (!s.capabilities.empty()) return "inline capabilities";
+  return std::nullopt;
+}
+}  // namespace
+
+// The program keeps its own name: no GTK application is registered, so no
+// identifier replaces it and every start opens its own window.
 std::variant<App, Error> Builder::build(Context context) && {
-  g_set_prgname(context.config.identifier.c_str());
+  if (auto setting = unsupported_setting(context.config.security)) {
+    return Error{"UnsupportedSetting", "this layer does not provide " + *setting};
+  }
   g_set_application_name(context.package.name.c_str());
   if (!gtk_init_check(nullptr, nullptr)) return Error{"NoDisplay", "GTK could not open a display"};
 
@@ -81,6 +104,10 @@ std::variant<App, Error> Builder::build(Context context) && {
   state->key = key_;
   state->context.assets->setup();
   state->web_context = make_web_context(*state, false);
+  std::string filter_error;
+  const std::string filter_folder = app_cache_folder(state->context.config.identifier) + "/request-filter";
+  state->request_filter = compile_request_filter(filter_folder, &filter_error);
+  if (!state->request_filter) return Error{"RequestFilter", filter_error};
   if (state->context.default_window_icon) set_default_icon(*state->context.default_window_icon);
   return App(std::move(state));
 }
@@ -91,7 +118,7 @@ App& App::operator=(App&&) noexcept = default;
 App::~App() = default;
 
 void App::run() {
-  for (const WindowConfig& window : state_->context.config.windows) {
+  for (const WindowConfig& window : state_->context.config.app.windows) {
     if (window.create) create_window(*state_, window);
   }
   gtk_main();

@@ -1,7 +1,10 @@
 // The page-to-host bridge. A page reaches the host through one script
-// message channel; the host only listens to pages of the application's own
-// origin that present the bridge key. No command is registered, so every
-// accepted call is answered with an error.
+// message channel that every frame of the view can see, so what marks a
+// call as the application's own is the bridge key, which only the top
+// document of the application's own pages is given. Each message is
+// checked in turn: its shape and size, the key, the address the view
+// shows, then the command against the authority.
+#include <cstring>
 #include <string>
 
 #include "internal.hpp"
@@ -12,32 +15,91 @@ namespace {
 constexpr const char* kChannel = "orven";
 
 struct Binding {
-  WebKitWebView* view;
-  BridgeKey key;
+  App::State* state;
+  WindowEntry* window;
 };
 
-std::string string_property(JSCValue* object, const char* name) {
-  if (!jsc_value_is_object(object)) return {};
-  JSCValue* value = jsc_value_object_get_property(object, name);
-  std::string text;
-  if (jsc_value_is_string(value)) {
-    gchar* s = jsc_value_to_string(value);
-    text = s;
-    g_free(s);
+}  // namespace
+
+std::optional<std::string> read_message(JSCValue* message, BridgeMessage& out) {
+  if (!jsc_value_is_object(message) || jsc_value_is_array(message)) return "malformed message";
+  struct Field {
+    const char* name;
+    std::size_t limit;
+    std::string* text;
+  };
+  const Field fields[] = {{"key", 64, &out.key}, {"cmd", kMaxCommand, &out.cmd}, {"args", kMaxMessageArgs, &out.args}};
+  for (const Field& field : fields) {
+    // Read with its full length: a NUL must not cut the text short.
+    JSCValue* value = jsc_value_object_get_property(message, field.name);
+    std::optional<std::string> problem;
+    if (!jsc_value_is_string(value)) {
+      problem = "malformed message";
+    } else {
+      GBytes* bytes = jsc_value_to_string_as_bytes(value);
+      gsize size = 0;
+      const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+      if (size > field.limit) {
+        problem = "message too large";
+      } else if (size != 0 && std::memchr(data, 0, size) != nullptr) {
+        problem = "malformed message";
+      } else {
+        field.text->assign(data ? data : "", size);
+      }
+      g_bytes_unref(bytes);
+    }
+    g_object_unref(value);
+    if (problem) return problem;
   }
+  return std::nullopt;
+}
+
+namespace {
+
+void refuse(WebKitScriptMessageReply* reply, const std::string& why) {
+  const std::string text = "refused: " + why;
+  webkit_script_message_reply_return_error_message(reply, text.c_str());
+}
+
+void answer(WebKitScriptMessageReply* reply, JSCValue* message, const Answer& result) {
+  if (!result.ok) return webkit_script_message_reply_return_error_message(reply, result.text.c_str());
+  JSCValue* value = jsc_value_new_from_json(jsc_value_get_context(message), result.text.c_str());
+  webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
-  return text;
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
-  const auto& binding = *static_cast<const Binding*>(data);
-  const char* uri = webkit_web_view_get_uri(binding.view);
-  if (!bridge_accepts(uri ? uri : "", string_property(message, "key"), binding.key)) {
-    webkit_script_message_reply_return_error_message(reply, "refused");
+  auto& binding = *static_cast<Binding*>(data);
+  WindowEntry& window = *binding.window;
+  App::State& state = *binding.state;
+
+  BridgeMessage m;
+  if (auto problem = read_message(message, m)) {
+    refuse(reply, *problem);
     return TRUE;
   }
-  const std::string answer = "unknown command: " + string_property(message, "cmd");
-  webkit_script_message_reply_return_error_message(reply, answer.c_str());
+  const std::string& cmd = m.cmd;
+  const char* uri = window.view ? webkit_web_view_get_uri(window.view) : nullptr;
+  if (!bridge_accepts(uri ? uri : "", m.key, state.key)) {
+    refuse(reply, "not the application's page");
+    return TRUE;
+  }
+  const std::size_t dot = cmd.find('.');
+  const CommandKey command{cmd.substr(0, dot == std::string::npos ? 0 : dot),
+                           dot == std::string::npos ? cmd : cmd.substr(dot + 1)};
+  if (!state.context.authority.allows(command, Caller{window.label, window.label, ExecutionContext::Local})) {
+    refuse(reply, cmd + " is not permitted");
+    return TRUE;
+  }
+  JSCValue* parsed = jsc_value_new_from_json(jsc_value_get_context(message), m.args.c_str());
+  if (!parsed || !jsc_value_is_object(parsed) || jsc_value_is_array(parsed)) {
+    if (parsed) g_object_unref(parsed);
+    jsc_context_clear_exception(jsc_value_get_context(message));
+    refuse(reply, "malformed message");
+    return TRUE;
+  }
+  answer(reply, message, run_command(state, window, command.plugin, command.command, parsed));
+  g_object_unref(parsed);
   return TRUE;
 }
 
@@ -53,9 +115,13 @@ void add_script(WebKitUserContentManager* content, const char* source) {
 
 }  // namespace
 
-bool bridge_accepts(std::string_view view_uri, std::string_view message_key, const BridgeKey& key) {
+bool is_app_address(std::string_view uri) {
   const std::string prefix = std::string(kAppOrigin) + "/";
-  if (view_uri.substr(0, prefix.size()) != prefix) return false;
+  return uri.substr(0, prefix.size()) == prefix;
+}
+
+bool bridge_accepts(std::string_view view_uri, std::string_view message_key, const BridgeKey& key) {
+  if (!is_app_address(view_uri)) return false;
   const std::string expected = to_hex(key);
   if (message_key.size() != expected.size()) return false;
   unsigned difference = 0;
@@ -63,28 +129,60 @@ bool bridge_accepts(std::string_view view_uri, std::string_view message_key, con
   return difference == 0;
 }
 
+// Everything the script uses later is taken here, before any page script
+// runs, so that nothing the page replaces afterwards (the handler's
+// postMessage, Function.prototype.call, JSON.stringify, ...) ever sees the
+// key or the message that holds it.
 std::string bridge_script(const BridgeKey& key) {
   return R"js((function () {
   'use strict';
   var key = ')js" + to_hex(key) + R"js(';
   var channel = window.webkit.messageHandlers.)js" + kChannel + R"js(;
+  var post = channel.postMessage;
+  var apply = Reflect.apply;
+  var stringify = JSON.stringify;
+  var toText = String;
+  var PromiseType = Promise;
+  var TypeErrorType = TypeError;
+  var freeze = Object.freeze;
+  var create = Object.create;
+  var handlers = create(null);
+  function copyable(name, value) {
+    var kind = typeof value;
+    if (kind === 'function' || kind === 'symbol' || kind === 'bigint') {
+      throw new TypeErrorType('a ' + kind + ' cannot be sent' + (name ? ' (at "' + name + '")' : ''));
+    }
+    return value;
+  }
+  function fail(error) { return new PromiseType(function (resolve, reject) { reject(error); }); }
   Object.defineProperty(window, '__ORVEN_BRIDGE__', {
-    value: Object.freeze({
+    value: freeze({
       invoke: function (cmd, args) {
-        return channel.postMessage({ key: key, cmd: String(cmd), args: args === undefined ? {} : args });
-      }
+        var name = toText(cmd), text;
+        try {
+          text = apply(stringify, null, [args === undefined ? {} : args, copyable]);
+        } catch (e) {
+          return fail(new TypeErrorType('orven: the arguments of ' + name + ' cannot be sent: ' + (e && e.message)));
+        }
+        if (typeof text !== 'string') return fail(new TypeErrorType('orven: the arguments of ' + name + ' cannot be sent'));
+        return apply(post, channel, [{ key: key, cmd: name, args: text }]);
+      },
+      watch: function (id, handler) { handlers[id] = handler; },
+      unwatch: function (id) { delete handlers[id]; },
+      deliver: function (id, event) { var h = handlers[id]; if (typeof h === 'function') h(event); }
     })
   });
 })();
 )js";
 }
 
-void install_bridge(WebKitUserContentManager* content, WebKitWebView* view, const App::State& state) {
+void install_bridge(WebKitUserContentManager* content, App::State& state, WindowEntry& window) {
   add_script(content, bridge_script(state.key).c_str());
   for (std::string_view page_script : state.context.page_scripts) add_script(content, std::string(page_script).c_str());
+  if (state.request_filter) webkit_user_content_manager_add_filter(content, state.request_filter);
 
   const std::string signal = std::string("script-message-with-reply-received::") + kChannel;
-  g_signal_connect_data(content, signal.c_str(), G_CALLBACK(on_message), new Binding{view, state.key},
+  g_signal_connect_data(content, signal.c_str(), G_CALLBACK(on_message), new Binding{&state, &window},
                         [](gpointer data, GClosure*) { delete static_cast<Binding*>(data); }, GConnectFlags(0));
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannel, nullptr);
 }

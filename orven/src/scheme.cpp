@@ -1,5 +1,6 @@
 // The application protocol: "orven://localhost/<path>" answers with the
-// decompressed asset at "/<path>".
+// decompressed asset at "/<path>". Only that exact authority is served: no
+// user information, no port, no other host.
 #include <string>
 
 #include "internal.hpp"
@@ -31,15 +32,16 @@ void fail(WebKitURISchemeRequest* request, const std::string& uri) {
 }
 
 void serve(WebKitURISchemeRequest* request, gpointer data) {
-  const auto& assets = *static_cast<const Assets*>(data);
+  const auto& state = *static_cast<const App::State*>(data);
   const std::string uri = webkit_uri_scheme_request_get_uri(request);
 
-  GUri* parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr);
-  const bool local = parsed && g_strcmp0(g_uri_get_host(parsed), "localhost") == 0 && g_uri_get_port(parsed) == -1;
+  GUri* parsed = is_app_address(uri) ? g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr) : nullptr;
+  const bool local = parsed && !g_uri_get_userinfo(parsed) && g_strcmp0(g_uri_get_host(parsed), "localhost") == 0 &&
+                     g_uri_get_port(parsed) == -1;
   const std::string path = parsed ? g_uri_get_path(parsed) : "";
   if (parsed) g_uri_unref(parsed);
 
-  auto body = local ? assets.get(path) : std::nullopt;
+  auto body = local ? state.context.assets->get(path) : std::nullopt;
   if (!body) return fail(request, uri);
 
   auto* bytes_owner = new std::vector<unsigned char>(std::move(*body));
@@ -54,9 +56,10 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void register_app_scheme(WebKitWebContext* web_context, const Assets& assets) {
+void register_app_scheme(WebKitWebContext* web_context, const App::State& state) {
   const std::string scheme(kAppScheme);
-  webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), &serve, const_cast<Assets*>(&assets), nullptr);
+  webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), &serve, const_cast<App::State*>(&state),
+                                         nullptr);
   webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(web_context),
                                                         scheme.c_str());
 }

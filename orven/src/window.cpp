@@ -51,7 +51,27 @@ void make_transparent(GtkWindow* window, WebKitWebView* view) {
   webkit_web_view_set_background_color(view, &clear);
 }
 
-WebKitWebView* create_web_view(App::State& state, const WindowConfig& config) {
+// The window shows only the application's own pages: every navigation to
+// another address, and every new window, is refused.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (is_app_address(uri ? uri : "")) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+// A failed load of the top document shows no error page (which would keep
+// the failed page's address): the document that was there stays.
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer) { return TRUE; }
+
+WebKitWebView* create_web_view(App::State& state, const WindowConfig& config, WindowEntry& entry) {
   WebKitWebContext* web_context = state.web_context;
   if (config.incognito) {
     if (!state.ephemeral_context) state.ephemeral_context = make_web_context(state, true);
@@ -59,19 +79,34 @@ WebKitWebView* create_web_view(App::State& state, const WindowConfig& config) {
   }
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
+  // Painting without the accelerated compositor holds about half the memory
+  // of the web view's process tree and starts and scrolls as fast.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
                                             "user-content-manager", content, "settings", settings, nullptr));
-  install_bridge(content, view, state);
+  entry.view = view;
+  install_bridge(content, state, entry);
   g_object_unref(content);
   g_object_unref(settings);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), nullptr);
   if (!config.drag_drop) gtk_drag_dest_unset(GTK_WIDGET(view));
   return view;
 }
 
+struct Closing {
+  App::State* state;
+  WindowEntry* entry;
+};
+
 void on_destroy(GtkWidget*, gpointer data) {
-  auto& state = *static_cast<App::State*>(data);
+  auto& closing = *static_cast<Closing*>(data);
+  App::State& state = *closing.state;
+  std::erase_if(state.listeners, [&](const Listener& l) { return l.window == closing.entry; });
+  closing.entry->window = nullptr;
+  closing.entry->view = nullptr;
   if (--state.open_windows == 0) gtk_main_quit();
 }
 
@@ -99,11 +134,15 @@ void create_window(App::State& state, const WindowConfig& config) {
   if (config.maximized) gtk_window_maximize(window);
   if (config.fullscreen) gtk_window_fullscreen(window);
 
-  WebKitWebView* view = create_web_view(state, config);
+  state.windows.push_back(std::make_unique<WindowEntry>(WindowEntry{config.label, &config}));
+  WindowEntry& entry = *state.windows.back();
+  entry.window = window;
+  WebKitWebView* view = create_web_view(state, config, entry);
   if (config.transparent) make_transparent(window, view);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   ++state.open_windows;
-  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), &state);
+  g_signal_connect_data(window, "destroy", G_CALLBACK(on_destroy), new Closing{&state, &entry},
+                        [](gpointer data, GClosure*) { delete static_cast<Closing*>(data); }, GConnectFlags(0));
 
   gtk_widget_realize(GTK_WIDGET(window));
   apply_window_functions(window, config);

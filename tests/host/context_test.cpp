@@ -28,15 +28,15 @@ TEST(Context, IdentityAndPackageInformation) {
   EXPECT_EQ(id.find(".."), std::string::npos);
 
   EXPECT_EQ(c.package.version, (orven::SemVer{1, 0, 0, {}, {}}));
-  ASSERT_EQ(c.config.windows.size(), 1u);
-  EXPECT_EQ(c.package.name, c.config.windows[0].title);
+  ASSERT_EQ(c.config.app.windows.size(), 1u);
+  EXPECT_EQ(c.package.name, c.config.app.windows[0].title);
   EXPECT_EQ(c.package.description, "Virelka");
   EXPECT_EQ(c.package.authors.substr(0, 10), "Quillane <");
   EXPECT_EQ(c.package.authors.back(), '>');
 }
 
 TEST(Context, MainWindowRecord) {
-  const orven::WindowConfig w = context().config.windows.at(0);
+  const orven::WindowConfig w = context().config.app.windows.at(0);
   EXPECT_EQ(w.label, "main");
   EXPECT_EQ(w.url, "index.html");
   EXPECT_EQ(w.title, "Virelka - Quillane");
@@ -135,12 +135,55 @@ TEST(Context, PageScriptsAndAssetOperations) {
 
 TEST(Context, EveryBuildHasTheSameContents) {
   const orven::Context a = context(), b = context();
-  EXPECT_EQ(a.config.identifier, b.config.identifier);
-  EXPECT_EQ(a.config.windows.at(0).title, b.config.windows.at(0).title);
-  EXPECT_EQ(a.package.version, b.package.version);
-  EXPECT_EQ(a.default_window_icon->rgba, b.default_window_icon->rgba);
-  EXPECT_EQ(a.page_scripts, b.page_scripts);
-  EXPECT_EQ(a.assets->iterate()[0].second.data, b.assets->iterate()[0].second.data);
+  EXPECT_TRUE(orven::same_contents(a, b));
+  EXPECT_EQ(a.assets->iterate()[0].second.data, b.assets->iterate()[0].second.data);  // the page stays in place
+  EXPECT_FALSE(a.extra_bytes);
+
+  // same_contents looks at every part: a change anywhere tells them apart.
+  orven::Context c = context();
+  c.config.app.windows[0].min_width = 1000;
+  EXPECT_FALSE(orven::same_contents(a, c));
+  c = context();
+  c.config.security.headers.push_back({"X-A", "b"});
+  EXPECT_FALSE(orven::same_contents(a, c));
+  c = context();
+  c.extra_bytes = std::vector<unsigned char>{};
+  EXPECT_FALSE(orven::same_contents(a, c));
+  c = context();
+  c.authority = orven::Authority();
+  EXPECT_FALSE(orven::same_contents(a, c));
+}
+
+TEST(Context, ApplicationSecurityBuildAndPackagingSettings) {
+  const orven::Context c = context();
+  const orven::Config& config = c.config;
+  EXPECT_FALSE(config.main_binary_name || config.schema);
+  EXPECT_FALSE(config.app.tray_icon);
+  EXPECT_TRUE(config.app.global_interface);
+  EXPECT_FALSE(config.app.macos_private_api);
+  EXPECT_FALSE(config.app.gtk_application_id);
+
+  const orven::SecuritySettings& s = config.security;
+  EXPECT_FALSE(s.csp || s.dev_csp);
+  EXPECT_FALSE(s.freeze_prototype || s.keep_csp_as_written || s.local_file_protocol);
+  EXPECT_TRUE(s.local_file_scope.empty() && s.capabilities.empty() && s.headers.empty());
+  EXPECT_EQ(s.pattern, orven::BridgePattern::Plain);
+
+  EXPECT_EQ(config.build.page_folder, "../src");
+  EXPECT_FALSE(config.build.dev_url);
+  EXPECT_TRUE(config.build.before_dev.empty() && config.build.before_build.empty() &&
+              config.build.before_bundle.empty());
+
+  const orven::PackagingSettings& p = config.packaging;
+  EXPECT_EQ(p.icons, (std::vector<std::string>{"icons/icon.ico", "icons/icon.png"}));
+  EXPECT_EQ(p.runtime_install, orven::RuntimeInstall::DownloadBootstrapperSilent);
+  EXPECT_FALSE(p.fixed_runtime_folder || p.signing_digest || p.signing_certificate || p.timestamp_server ||
+               p.signing_command);
+  EXPECT_FALSE(p.timestamp_rfc3161);
+  EXPECT_TRUE(p.allow_downgrades);
+  EXPECT_EQ(std::tie(p.rpm_release, p.rpm_epoch, p.macos_minimum, p.ios_minimum, p.android_min_sdk),
+            std::make_tuple(std::string("1"), 0u, std::string("10.13"), std::string("14.0"), 24u));
+  EXPECT_TRUE(config.plugins.empty());
 }
 
 }  // namespace

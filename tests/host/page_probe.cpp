@@ -22,10 +22,11 @@ const char* const kPageState =
     " globalInterface: typeof (window.__ORVEN__ && window.__ORVEN__.core.invoke)})";
 
 const char* const kBridgeCheck = R"js(
-  const answer = async (call) => { try { await call(); return 'resolved'; } catch (e) { return String(e && e.message || e); } };
+  const answer = async (call) => { try { return await call(); } catch (e) { return String(e && e.message || e); } };
   return JSON.stringify({
-    invoke: await answer(() => window.__ORVEN__.core.invoke('ping')),
-    unkeyed: await answer(() => window.webkit.messageHandlers.orven.postMessage({ cmd: 'ping', key: '0'.repeat(32) })),
+    title: await answer(() => window.__ORVEN__.window.readTitle()),
+    unkeyed: await answer(() => window.webkit.messageHandlers.orven.postMessage(
+      { cmd: 'window.readTitle', key: '0'.repeat(32), args: '{}' })),
   });
 )js";
 

@@ -60,7 +60,36 @@ for _ in $(seq 1 60); do
 done
 check "page painted" "$painted" yes
 echo "screenshot: $shot"
+
+# Start-up sets no environment variable: the web view's processes, started
+# after it, inherit exactly the environment the host started with.
+names() { tr '\0' '\n' <"/proc/$1/environ" | cut -d= -f1 | sort; }
+for child in $(pgrep -P "$pid"); do
+  check "environment of $(cat "/proc/$child/comm")" "$(names "$child" | comm -3 - <(names "$pid") | tr -d '\t' | paste -sd' ')" ""
+done
+check "no runtime folder variable" "$(names "$(pgrep -P "$pid" | head -1)" | grep -c '^WEBVIEW2_BROWSER_EXECUTABLE_FOLDER$')" 0
+
+# No GTK application identifier is registered: a second start opens a second
+# window of its own instead of handing over to the first.
+"$host" >"$tmp/second.out" 2>&1 &
+second=$!
+count=0
+for _ in $(seq 1 60); do
+  count=$(xdotool search --onlyvisible --name '^Virelka - Quillane$' 2>/dev/null | wc -l)
+  [ "$count" -ge 2 ] && break
+  sleep 0.25
+done
+check "second start opens a second window" "$count" 2
+check "first window still open" "$(kill -0 "$pid" 2>/dev/null && echo yes || echo no)" yes
+kill "$second"; wait "$second" 2>/dev/null || true
 kill "$pid"; wait "$pid" 2>/dev/null || true; pid=
+
+# The web view keeps its browsing data in the application's own cache and
+# data folders; the only other thing under the home folder is the GL
+# driver's shader cache.
+id=io.quillane.virelka.laboratory.supervisedml
+check "written to the home folder" \
+  "$(cd "$tmp" && find . -mindepth 2 -maxdepth 2 | sort | paste -sd' ')" "./cache/$id ./cache/mesa_shader_cache ./data/$id"
 
 rc=0; out=$(timeout 60 "$probe" --exit 2>"$tmp/probe.err") || rc=$?
 [ "$rc" -eq 0 ] || { echo "FAIL: probe ended with $rc"; echo "$out"; cat "$tmp/probe.err"; exit 1; }
@@ -68,6 +97,6 @@ echo "$out"
 line() { sed -n "s/^$1 //p" <<<"$out"; }
 check "page address" "$(line uri)" "orven://localhost/index.html"
 check "page state" "$(line page)" '{"progress":"3 / 5","origin":"orven://localhost","secure":true,"globalInterface":"function"}'
-check "bridge answers" "$(line bridge)" '{"invoke":"unknown command: ping","unkeyed":"refused"}'
+check "bridge answers" "$(line bridge)" "{\"title\":\"Virelka - Quillane\",\"unkeyed\":\"refused: not the application's page\"}"
 
 [ "$failures" -eq 0 ]

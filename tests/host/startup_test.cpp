@@ -11,6 +11,8 @@
 #include <string>
 
 #include "child.hpp"
+#include "context.hpp"
+#include "embedded_assets.hpp"
 
 namespace {
 
@@ -100,6 +102,28 @@ TEST(Startup, HostWithoutADisplay) {
                         "open a display\" \\}\n")))
       << r.err;
   EXPECT_EQ(r.out, "");
+}
+
+}  // namespace
+
+namespace {
+
+// The layer serves pages under no policy, headers or freezing; a context
+// asking for one is refused before anything is shown.
+TEST(Startup, SecuritySettingsTheLayerDoesNotProvideAreRefused) {
+  const std::function<void(orven::SecuritySettings&)> changes[] = {
+      [](orven::SecuritySettings& s) { s.csp = "default-src 'self'"; },
+      [](orven::SecuritySettings& s) { s.headers.push_back({"X-Frame-Options", "DENY"}); },
+      [](orven::SecuritySettings& s) { s.freeze_prototype = true; },
+      [](orven::SecuritySettings& s) { s.local_file_protocol = true; },
+  };
+  for (const auto& change : changes) {
+    orven::Context context = virelka::build_context(virelka::embedded_assets());
+    change(context.config.security);
+    auto built = orven::Builder::make_default().build(std::move(context));
+    ASSERT_TRUE(std::holds_alternative<orven::Error>(built));
+    EXPECT_EQ(std::get<orven::Error>(built).kind, "UnsupportedSetting");
+  }
 }
 
 }  // namespace

@@ -60,6 +60,13 @@ class App {
   std::unique_ptr<State> state_;
 };
 
+// The largest argument text a bridge message may carry.
+inline constexpr std::size_t kMaxMessageArgs = 1 << 20;
+
+// Whether an address is a page of the application's own origin, exactly
+// (no user information, no port, no other host).
+bool is_app_address(std::string_view uri);
+
 // The bridge's check on one message: it must come from a page of the
 // application's origin and carry the bridge key (as 32 lower-case hex digits).
 bool bridge_accepts(std::string_view view_uri, std::string_view message_key, const BridgeKey& key);

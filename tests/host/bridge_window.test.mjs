@@ -1,0 +1,287 @@
+// The bridge, navigation and requests in the shipped window: every case runs
+// as page script in the real page, which is where a hostile script would run.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { runInWindow } from '../window/window.mjs';
+
+// Helpers the page bodies share: the outcome of a promise as data, and a
+// training run that shows the laboratory still works.
+const PRELUDE = `
+  const outcome = async (p, ms = 3000) => {
+    try {
+      return await Promise.race([p.then((ok) => ({ ok })),
+        new Promise((r) => setTimeout(() => r({ pending: true }), ms))]);
+    } catch (e) { return { error: String((e && e.message) || e) }; }
+  };
+  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  const labWorks = async () => {
+    $('train').click();
+    for (let i = 0; i < 600 && !S.trained; i++) await sleep(20);
+    return S.trained && S.results.length > 0;
+  };
+  const O = window.__ORVEN__;
+`;
+
+const run = (body, options) => runInWindow(PRELUDE + body, { timeoutMs: 60000, ...options }).then((r) => r.value);
+
+test('granted queries answer, window-changing commands are refused and change nothing', async () => {
+  const v = await run(`
+    return {
+      title: await outcome(O.window.readTitle()),
+      retitle: await outcome(O.window.changeTitle({ title: 'x' })),
+      close: await outcome(O.window.close()),
+      hide: await outcome(O.window.hide()),
+      titleAfter: await outcome(O.window.readTitle()),
+      visible: await outcome(O.window.readVisible()),
+      inner: await outcome(O.window.readInnerSize()),
+      views: await outcome(O.view.list()),
+      viewMake: await outcome(O.view.make({})),
+      viewPrint: await outcome(O.view.print()),
+      name: await outcome(O.application.readName()),
+      version: await outcome(O.application.readVersion()),
+      join: await outcome(O.path.join({ paths: ['a', 'b/../c', 'd.txt'] })),
+      extension: await outcome(O.path.extension({ path: '/x/y/arhiva.tar.gz' })),
+      tray: await outcome(O.tray.make({})),
+      unknown: await outcome(O.core.invoke('window.explode')),
+      lab: await labWorks(),
+    };
+  `);
+  assert.deepEqual(v.title, { ok: 'Virelka - Quillane' });
+  for (const k of ['retitle', 'close', 'hide', 'viewMake', 'viewPrint']) assert.match(v[k].error, /^refused: .* is not permitted$/, k);
+  assert.deepEqual(v.titleAfter, { ok: 'Virelka - Quillane' });
+  assert.deepEqual(v.visible, { ok: true });
+  assert.ok(v.inner.ok.width >= 1440 && v.inner.ok.height >= 900, JSON.stringify(v.inner));
+  assert.deepEqual(v.views, { ok: ['main'] });
+  assert.deepEqual(v.name, { ok: 'Virelka - Quillane' });
+  assert.deepEqual(v.version, { ok: '1.0.0' });
+  assert.deepEqual(v.join, { ok: 'a/c/d.txt' });
+  assert.deepEqual(v.extension, { ok: 'gz' });
+  assert.deepEqual(v.tray, { error: 'unsupported' });
+  assert.match(v.unknown.error, /not permitted/);
+  assert.equal(v.lab, true);
+});
+
+test('events reach the listeners of the page', async () => {
+  const v = await run(`
+    const got = [];
+    const id = await O.signal.listen('ucitano', (e) => got.push(e.payload));
+    await O.signal.send({ event: 'ucitano', payload: { redova: 3 } });
+    await O.signal.sendTo({ target: 'main', event: 'ucitano', payload: 'drugi' });
+    await O.signal.send({ event: 'drugo', payload: 1 });
+    for (let i = 0; i < 100 && got.length < 2; i++) await sleep(10);
+    await O.signal.unlisten(id);
+    await O.signal.send({ event: 'ucitano', payload: 'posle' });
+    await sleep(200);
+    return got;
+  `);
+  assert.deepEqual(v, [{ redova: 3 }, 'drugi']);
+});
+
+test('page script that replaces what the bridge calls never sees the key', async () => {
+  const v = await run(`
+    const seen = [];
+    const note = (what) => seen.push(JSON.stringify(what));
+    const handler = window.webkit.messageHandlers.orven;
+    const proto = Object.getPrototypeOf(handler);
+    const saved = { post: proto.postMessage, call: Function.prototype.call, apply: Function.prototype.apply,
+      reflect: Reflect.apply, stringify: JSON.stringify, string: window.String };
+    proto.postMessage = function (m) { note(m); return saved.post.call(this, m); };
+    handler.postMessage = function (m) { note(m); return saved.post.call(handler, m); };
+    Function.prototype.call = function (...a) { note(a); return saved.reflect(saved.call, this, a); };
+    Function.prototype.apply = function (t, a) { note(a); return saved.reflect(saved.apply, this, [t, a]); };
+    Reflect.apply = function (f, t, a) { note(a); return saved.reflect(f, t, a); };
+    const stringify = JSON.stringify;
+    JSON.stringify = function (...a) { seen.push(saved.reflect(stringify, JSON, a)); return saved.reflect(stringify, JSON, a); };
+    Object.defineProperty(Object.prototype, 'key', { set(k) { seen.push(k); }, configurable: true });
+    const title = await outcome(O.window.readTitle({ }));
+    seen.push(...Object.values(window.__ORVEN_BRIDGE__).map(String), String(O.core.invoke));
+    delete Object.prototype.key;
+    Object.assign(proto, { postMessage: saved.post });
+    delete handler.postMessage;
+    Function.prototype.call = saved.call; Function.prototype.apply = saved.apply;
+    Reflect.apply = saved.reflect; JSON.stringify = stringify;
+    const replaceBridge = (() => { try { window.__ORVEN_BRIDGE__ = null; } catch (e) {} return typeof window.__ORVEN_BRIDGE__.invoke; })();
+    return { title, seen: seen.join(' '), replaceBridge, lab: await labWorks() };
+  `);
+  assert.deepEqual(v.title, { ok: 'Virelka - Quillane' });
+  assert.doesNotMatch(v.seen, /[0-9a-f]{32}/);
+  assert.equal(v.replaceBridge, 'function');
+  assert.equal(v.lab, true);
+});
+
+test('malformed, unkeyed, oversized and uncopyable messages are refused at once', async () => {
+  const v = await run(`
+    const h = window.webkit.messageHandlers.orven;
+    const raw = (m) => outcome(h.postMessage(m));
+    const guess = '0'.repeat(32);
+    return {
+      text: await raw('window.readTitle'),
+      number: await raw(42),
+      list: await raw([guess, 'window.readTitle', '{}']),
+      noKey: await raw({ cmd: 'window.readTitle', args: '{}' }),
+      wrongKey: await raw({ key: guess, cmd: 'window.readTitle', args: '{}' }),
+      nulKey: await raw({ key: guess + '\\0' + 'x', cmd: 'window.readTitle', args: '{}' }),
+      nulCommand: await outcome(O.core.invoke('window.readTitle\\0x')),
+      tenMegabytes: await outcome(O.window.readTitle({ big: 'x'.repeat(10 * 1024 * 1024) })),
+      fn: await outcome(O.window.readTitle({ f() {} }), 2000),
+      nestedFn: await outcome(O.path.join({ paths: [() => 1] }), 2000),
+      lab: await labWorks(),
+      title: await outcome(O.window.readTitle()),
+    };
+  `);
+  for (const k of ['text', 'number', 'list', 'noKey', 'nulKey', 'nulCommand']) {
+    assert.deepEqual(v[k], { error: 'refused: malformed message' }, k);
+  }
+  assert.deepEqual(v.wrongKey, { error: "refused: not the application's page" });
+  assert.deepEqual(v.tenMegabytes, { error: 'refused: message too large' });
+  assert.match(v.fn.error, /cannot be sent: a function cannot be sent \(at "f"\)/);
+  assert.match(v.nestedFn.error, /cannot be sent/);
+  assert.equal(v.lab, true);
+  assert.deepEqual(v.title, { ok: 'Virelka - Quillane' });
+});
+
+test('frames, popups and other documents get no bridge and cannot use the channel', async () => {
+  const v = await run(`
+    // What each framed document finds, reported back through window messages.
+    const probe = \`<script>
+      const h = window.webkit && window.webkit.messageHandlers.orven;
+      const report = (answer) => parent.postMessage({ frame: name, bridge: typeof window.__ORVEN_BRIDGE__,
+        api: typeof window.__ORVEN__, answer }, '*');
+      if (!h) report('no channel');
+      else h.postMessage({ key: '0'.repeat(32), cmd: 'window.readTitle', args: '{}' })
+        .then((a) => report('answered ' + a), (e) => report(String(e && e.message || e)));
+    <\\/script>\`;
+    const reports = {};
+    window.addEventListener('message', (e) => { if (e.data && e.data.frame) reports[e.data.frame] = e.data; });
+    const frame = (name, set) => { const f = document.createElement('iframe'); f.name = name; set(f); document.body.append(f); return f; };
+    frame('data', (f) => { f.src = 'data:text/html,' + encodeURIComponent(probe); });
+    frame('sandboxed', (f) => { f.sandbox = 'allow-scripts'; f.srcdoc = probe; });
+    frame('srcdoc', (f) => { f.srcdoc = probe; });
+    const blank = frame('blank', (f) => {});
+    const blob = URL.createObjectURL(new Blob([probe], { type: 'text/html' }));
+    frame('blob', (f) => { f.src = blob; });
+    // A frame of the application's own page is the application's content,
+    // but it is not the top document: no bridge is put into it.
+    const own = frame('own', (f) => { f.src = 'orven://localhost/index.html'; });
+    for (let i = 0; i < 200 && !(own.contentWindow.document.getElementById('train') && own.contentWindow.document.readyState === 'complete'); i++) await sleep(20);
+    const ownWindow = own.contentWindow;
+    await sleep(300);
+    const popup = window.open('about:blank');
+    return {
+      reports,
+      ownLoaded: ownWindow.eval('typeof S') === 'object',
+      ownBridge: typeof ownWindow.__ORVEN_BRIDGE__ + ' ' + typeof ownWindow.__ORVEN__,
+      ownCall: await outcome(ownWindow.webkit.messageHandlers.orven.postMessage(
+        { key: '0'.repeat(32), cmd: 'window.readTitle', args: '{}' })),
+      blankBridge: typeof blank.contentWindow.__ORVEN_BRIDGE__,
+      popup: popup === null,
+      lab: await labWorks(),
+    };
+  `);
+  for (const name of ['data', 'sandboxed', 'srcdoc', 'blob']) {
+    const r = v.reports[name];
+    if (!r) continue;  // a frame the view did not load at all cannot call either
+    assert.equal(r.bridge, 'undefined', name);
+    assert.equal(r.api, 'undefined', name);
+    assert.match(r.answer, /^refused|no channel/, name);
+  }
+  assert.equal(v.ownLoaded, true);
+  assert.equal(v.ownBridge, 'undefined undefined');
+  assert.deepEqual(v.ownCall, { error: "refused: not the application's page" });
+  assert.equal(v.blankBridge, 'undefined');
+  assert.equal(v.popup, true);
+  assert.equal(v.lab, true);
+});
+
+// A loopback server that counts every connection made to it.
+async function withServer(body) {
+  let connections = 0;
+  const server = createServer((socket) => {
+    connections++;
+    socket.end('HTTP/1.1 200 OK\r\ncontent-type: text/html\r\ncontent-length: 2\r\n\r\nok');
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  try {
+    const value = await body(`127.0.0.1:${server.address().port}`);
+    return { value, connections };
+  } finally {
+    await new Promise((resolve) => server.close(resolve));
+  }
+}
+
+test('nothing leaves the window: requests to other addresses are blocked, navigation is refused', async () => {
+  const dir = mkdtempSync(join(tmpdir(), 'virelka-local-'));
+  const file = join(dir, 'podaci.csv');
+  writeFileSync(file, 'a,b\n1,2\n');
+  const { value: v, connections } = await withServer((host) => run(`
+    const url = 'http://${host}/';
+    const results = {};
+    results.fetch = await outcome(fetch(url).then((r) => r.status));
+    results.xhr = await new Promise((done) => {
+      const x = new XMLHttpRequest();
+      x.onload = () => done('loaded ' + x.status); x.onerror = () => done('error');
+      x.open('GET', url + 'xhr'); x.send();
+    });
+    results.beacon = navigator.sendBeacon(url + 'beacon', 'x');
+    results.image = await new Promise((done) => { const i = new Image(); i.onload = () => done('loaded'); i.onerror = () => done('error'); i.src = url + 'i.png'; });
+    results.socket = await new Promise((done) => {
+      const s = new WebSocket('ws://${host}/'); s.onopen = () => done('open'); s.onerror = () => done('error');
+    });
+    const f = document.createElement('iframe'); f.src = url + 'frame'; document.body.append(f);
+    results.userinfo = await outcome(fetch('orven://user:pw@localhost/index.html').then((r) => r.status));
+    results.own = await outcome(fetch('orven://localhost/index.html').then((r) => r.status));
+    results.file = await outcome(fetch(${JSON.stringify(pathToFileURL(file).href)}).then((r) => r.text()));
+    // Navigations away from the application's pages.
+    const page = location.href;
+    for (const target of [url + 'page', 'orven://user:pw@localhost/index.html', 'orven://localhost/nema.html']) {
+      location.href = target;
+      await sleep(700);
+      results['stayed ' + target] = location.href === page && typeof S === 'object';
+    }
+    await sleep(500);
+    results.title = await outcome(O.window.readTitle());
+    results.lab = await labWorks();
+    return results;
+  `)).finally(() => rmSync(dir, { recursive: true, force: true }));
+  assert.equal(connections, 0, JSON.stringify(v));
+  assert.match(v.fetch.error, /./);
+  assert.equal(v.xhr, 'error');
+  assert.equal(v.image, 'error');
+  assert.equal(v.socket, 'error');
+  assert.match(v.userinfo.error, /./);
+  assert.deepEqual(v.own, { ok: 200 });
+  assert.match(v.file.error, /./);
+  for (const [k, stayed] of Object.entries(v).filter(([k]) => k.startsWith('stayed '))) assert.equal(stayed, true, k);
+  assert.deepEqual(v.title, { ok: 'Virelka - Quillane' });
+  assert.equal(v.lab, true);
+});
+
+test('the page runs under no content-security policy and nothing is frozen', async () => {
+  const v = await run(`
+    const r = await fetch('orven://localhost/index.html');
+    const d = document.createElement('div');
+    d.setAttribute('style', 'width: 123px');
+    d.setAttribute('onclick', 'window.__clicked = true');
+    document.body.append(d);
+    d.click();
+    Array.prototype.__changed = 1;
+    return {
+      headers: [...r.headers.keys()],
+      inlineScript: typeof S === 'object' && typeof train === 'function',
+      inlineStyle: getComputedStyle(d).width,
+      inlineHandler: window.__clicked === true,
+      prototypeChanged: [].__changed === 1 && !Object.isFrozen(Object.prototype),
+    };
+  `);
+  assert.ok(!v.headers.includes('content-security-policy'), v.headers.join());
+  assert.deepEqual(v.headers.filter((h) => h !== 'content-type'), []);
+  assert.equal(v.inlineScript, true);
+  assert.equal(v.inlineStyle, '123px');
+  assert.equal(v.inlineHandler, true);
+  assert.equal(v.prototypeChanged, true);
+});
