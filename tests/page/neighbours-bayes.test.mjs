@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { learnerPage, fingerprint, near, prepare, hits, testR2 } from './learner-helpers.mjs';
-import { definePageTables } from '../../bench/learners-data.mjs';
+import { definePageTables, defineSimilarTables } from '../../bench/learners-data.mjs';
 
 const page = learnerPage();
 const { E, V } = page;
@@ -92,6 +92,50 @@ test('the nearest neighbours and naive Bayes give the same output as ever on gen
     ['trainNB(cls)', 'cls', '6681719d78911c1b'],
   ];
   for (const [fit, data, expected] of cases) assert.equal(fingerprint(E, fit, data), expected, fit);
+});
+
+test('k nearest neighbours give the same output as ever on columns of similar spread', () => {
+  defineSimilarTables(E);
+  const knnWith = (k, weights, data) => `withParams('knn', {neighbors: ${k}, weights: '${weights}'}, () => trainKNN(${data}))`;
+  const cases = [
+    [5, 'uniform', 'simCls', 'b2e8fcb31548d37a'],
+    [8, 'distance', 'simCls', '33f8187d8c385e8b'],
+    [5, 'uniform', 'simReg', '6d8c3283c729fee0'],
+    [8, 'distance', 'simReg', '5e7c58e93fe5a5d9'],
+    [5, 'uniform', 'simStdCls', 'f0213862e5f2bad2'],
+    [8, 'distance', 'simStdCls', 'c42728aba7273168'],
+    [5, 'uniform', 'simStdReg', 'b15a024a004674b9'],
+    [8, 'distance', 'simStdReg', 'cab755b65c9ca61c'],
+    // Most of these queries have rows at equal distance across the k-th place.
+    [5, 'uniform', 'simTiesCls', 'fc387403fe3208df'],
+    [8, 'distance', 'simTiesCls', '7d73be458aa33fc3'],
+    [1, 'uniform', 'simTiesCls', '50ca4b2ff88664d8'],
+    [5, 'uniform', 'simTiesReg', '1ccd071dd6691a48'],
+    [8, 'distance', 'simTiesReg', '28ea3bae062f0e71'],
+    [25, 'distance', 'simTiesReg', '124e6b11e720e004'],
+  ];
+  for (const [k, weights, data, expected] of cases) assert.equal(fingerprint(E, knnWith(k, weights, data), data), expected, `${data}, k ${k}, ${weights}`);
+});
+
+test('k nearest neighbours are the first k of the stable sort by distance', () => {
+  defineSimilarTables(E);
+  E(`var plainNeighbours = (data, k, row) => data.Xtrain
+      .map((x, i) => ({ i, d: Math.sqrt(x.reduce((s, v, j) => s + (v - row[j]) * (v - row[j]), 0)) }))
+      .sort((a, b) => a.d - b.d).slice(0, k).map((e) => e.i);
+    var byPosition = {...simTiesReg, yTrain: simTiesReg.Xtrain.map((_, i) => 2 ** i)};`);
+  // With the target 2^i for training row i, a uniform mean over k rows
+  // names exactly which rows were taken (sums of distinct powers of two stay
+  // exact below 2^53, so only the first 53 rows take part).
+  E(`var few = {...byPosition, Xtrain: byPosition.Xtrain.slice(0, 53), yTrain: byPosition.yTrain.slice(0, 53)};`);
+  for (const k of [1, 3, 5, 12]) {
+    const { got, want } = V(`(() => {
+      const m = withParams('knn', {neighbors: ${k}, weights: 'uniform'}, () => trainKNN(few));
+      const got = m.predict(few.Xtest);
+      const want = few.Xtest.map((row) => plainNeighbours(few, ${k}, row).reduce((s, i) => s + 2 ** i, 0) / ${k});
+      return { got, want };
+    })()`);
+    assert.deepEqual(got, want, `k ${k}`);
+  }
 });
 
 test('nearest neighbours and naive Bayes on the teaching datasets', () => {
