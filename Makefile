@@ -25,6 +25,7 @@ test: build
 	cd $(CMAKE_DIR) && ctest --output-on-failure -j $(JOBS)
 	node --test tests/page/
 	node --test --test-concurrency=1 tests/browser/
+	node --test --test-concurrency=1 tests/window/
 
 bench:
 	@bash tools/install-deps.sh --bench

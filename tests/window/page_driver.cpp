@@ -1,0 +1,130 @@
+// A GTK module that drives the laboratory inside the real executable.
+//
+// Loaded through GTK_MODULES into build/virelka, it waits for the window's
+// web view to finish loading the application page, then runs the body of an
+// async function (read from the file named by VIRELKA_DRIVER_SCRIPT) in the
+// page's main world. The outcome is written as one JSON document to the file
+// named by VIRELKA_DRIVER_OUT:
+//   {"value": <what the body returned>, "alerts": [...]}   or
+//   {"error": "<message>", "alerts": [...]}
+// and the process then ends (exit code 0, or 1 on an error).
+//
+// While the body runs, alert/confirm/prompt dialogs are closed at once and
+// their messages collected, and a file chooser opened by the page is
+// answered with the files listed, one path per line, in the file named by
+// VIRELKA_DRIVER_FILES (or cancelled when there is none).
+#include <gtk/gtk.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string script_body;
+std::string out_path;
+std::string files_path;
+std::vector<std::string> alerts;
+bool started = false;
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string json_string(const std::string& text) {
+  JSCContext* context = jsc_context_new();
+  JSCValue* value = jsc_value_new_string(context, text.c_str());
+  gchar* json = jsc_value_to_json(value, 0);
+  std::string out = json ? json : "\"\"";
+  g_free(json);
+  g_object_unref(value);
+  g_object_unref(context);
+  return out;
+}
+
+[[noreturn]] void finish(const std::string& field, const std::string& json, int code) {
+  std::string doc = "{\"" + field + "\":" + json + ",\"alerts\":[";
+  for (size_t i = 0; i < alerts.size(); i++) doc += (i ? "," : "") + json_string(alerts[i]);
+  doc += "]}\n";
+  if (FILE* out = std::fopen(out_path.c_str(), "wb")) {
+    std::fwrite(doc.data(), 1, doc.size(), out);
+    std::fclose(out);
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(code);
+}
+
+void on_done(GObject* view, GAsyncResult* result, gpointer) {
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (!value) finish("error", json_string(error ? error->message : "unknown error"), 1);
+  std::string json = "null";
+  if (!jsc_value_is_undefined(value)) {
+    gchar* text = jsc_value_to_json(value, 0);
+    if (text) json = text;
+    g_free(text);
+  }
+  finish("value", json, 0);
+}
+
+gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
+  alerts.emplace_back(webkit_script_dialog_get_message(dialog));
+  if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_CONFIRM) {
+    webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+  }
+  return TRUE;  // handled: no dialog is shown
+}
+
+gboolean on_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer) {
+  std::vector<std::string> paths;
+  if (!files_path.empty()) {
+    std::istringstream lines(read_file(files_path));
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty()) paths.push_back(line);
+  }
+  if (paths.empty()) {
+    webkit_file_chooser_request_cancel(request);
+    return TRUE;
+  }
+  std::vector<const gchar*> names;
+  for (const auto& p : paths) names.push_back(p.c_str());
+  names.push_back(nullptr);
+  webkit_file_chooser_request_select_files(request, names.data());
+  return TRUE;
+}
+
+gboolean on_load_changed(GSignalInvocationHint*, guint, const GValue* params, gpointer) {
+  if (started || g_value_get_enum(&params[1]) != WEBKIT_LOAD_FINISHED) return TRUE;
+  auto* view = WEBKIT_WEB_VIEW(g_value_get_object(&params[0]));
+  const gchar* uri = webkit_web_view_get_uri(view);
+  if (!uri || !g_str_has_prefix(uri, "orven://")) return TRUE;
+  started = true;
+  g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
+  g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_file_chooser), nullptr);
+  webkit_web_view_call_async_javascript_function(view, script_body.c_str(), -1, nullptr, nullptr, nullptr,
+                                                 nullptr, on_done, nullptr);
+  return TRUE;
+}
+
+}  // namespace
+
+extern "C" G_MODULE_EXPORT void gtk_module_init(gint*, gchar***) {
+  const char* script = std::getenv("VIRELKA_DRIVER_SCRIPT");
+  const char* out = std::getenv("VIRELKA_DRIVER_OUT");
+  if (!script || !out) return;
+  script_body = read_file(script);
+  out_path = out;
+  if (const char* files = std::getenv("VIRELKA_DRIVER_FILES")) files_path = files;
+  g_type_class_unref(g_type_class_ref(WEBKIT_TYPE_WEB_VIEW));  // registers its signals
+  g_signal_add_emission_hook(g_signal_lookup("load-changed", WEBKIT_TYPE_WEB_VIEW), 0, on_load_changed, nullptr,
+                             nullptr);
+}
