@@ -16,54 +16,118 @@ function flatRows(rows, p) {
   return out;
 }
 
-// The column of the largest population variance (the first of equals), or 0.
-function widestColumn(flat, n, p) {
-  let best = 0, bestVar = -1;
-  for (let j = 0; j < p; j++) {
-    let sum = 0;
-    for (let i = 0; i < n; i++) sum += flat[i * p + j];
-    const mean = sum / n;
-    let ss = 0;
-    for (let i = 0; i < n; i++) { const d = flat[i * p + j] - mean; ss += d * d; }
-    if (ss / n > bestVar) { best = j; bestVar = ss / n; }
+// A k-d tree over the training rows whose values are all finite: each node
+// holds a stretch of `ids` (training positions, their rows copied in that
+// order into `pts`). An inner node splits its stretch at the median of the
+// column of the widest range (`dim`), keeping the largest value of that
+// column on its left (`leftHi`) and the smallest on its right (`rightLo`);
+// its children are `left` and `right`. Rows with a value that is not finite
+// stay outside, in `other`.
+const KNN_LEAF = 8;
+
+function buildKnnTree(flat, n, p) {
+  const keep = [], other = [];
+  for (let i = 0; i < n; i++) {
+    let finite = true;
+    for (let j = 0; j < p && finite; j++) finite = Number.isFinite(flat[i * p + j]);
+    (finite ? keep : other).push(i);
   }
-  return best;
+  const m = keep.length;
+  const ids = Int32Array.from(keep);
+  // A stretch longer than KNN_LEAF splits into halves of at least
+  // floor((KNN_LEAF + 1) / 2) rows, which bounds the number of leaves.
+  const maxNodes = 2 * Math.ceil(m / Math.floor((KNN_LEAF + 1) / 2)) + 1;
+  const lo = new Float64Array(maxNodes * p), hi = new Float64Array(maxNodes * p);
+  const start = new Int32Array(maxNodes), end = new Int32Array(maxNodes);
+  const left = new Int32Array(maxNodes), right = new Int32Array(maxNodes), dim = new Int32Array(maxNodes);
+  const leftHi = new Float64Array(maxNodes), rightLo = new Float64Array(maxNodes);
+  let count = 0;
+
+  // Rearranges ids[s, e) so that the entry at `at` is the one a sort by
+  // the column's value would put there, smaller or equal ones before it.
+  const select = (s, e, at, col) => {
+    while (e - s > 1) {
+      const pivot = flat[ids[(s + e) >> 1] * p + col];
+      let a = s, b = e - 1;
+      while (a <= b) {
+        while (flat[ids[a] * p + col] < pivot) a++;
+        while (flat[ids[b] * p + col] > pivot) b--;
+        if (a <= b) { const t = ids[a]; ids[a] = ids[b]; ids[b] = t; a++; b--; }
+      }
+      if (at <= b) e = b + 1;
+      else if (at >= a) s = a;
+      else return;
+    }
+  };
+
+  const build = (s, e) => {
+    const node = count++;
+    start[node] = s; end[node] = e;
+    const o = node * p;
+    for (let j = 0; j < p; j++) { lo[o + j] = Infinity; hi[o + j] = -Infinity; }
+    for (let t = s; t < e; t++) {
+      const r = ids[t] * p;
+      for (let j = 0; j < p; j++) {
+        const v = flat[r + j];
+        if (v < lo[o + j]) lo[o + j] = v;
+        if (v > hi[o + j]) hi[o + j] = v;
+      }
+    }
+    let col = 0, range = 0;
+    for (let j = 0; j < p; j++) if (hi[o + j] - lo[o + j] > range) { col = j; range = hi[o + j] - lo[o + j]; }
+    if (e - s <= KNN_LEAF || range === 0) { left[node] = -1; return node; }
+    const mid = (s + e) >> 1;
+    select(s, e, mid, col);
+    dim[node] = col;
+    left[node] = build(s, mid);
+    right[node] = build(mid, e);
+    leftHi[node] = hi[left[node] * p + col];
+    rightLo[node] = lo[right[node] * p + col];
+    return node;
+  };
+  if (m) build(0, m);
+  const pts = new Float64Array(m * p);
+  for (let t = 0; t < m; t++) pts.set(flat.subarray(ids[t] * p, ids[t] * p + p), t * p);
+  return { ids, pts, start, end, left, right, dim, leftHi, rightLo, count, other: Int32Array.from(other) };
 }
 
 // The k nearest training rows are those of the first k places of a stable
 // sort by distance: ordered by (distance, training position). A prediction
-// keeps the k best so far in that order and visits the rows from the query
-// outward along the column of the widest spread, whose squared difference
-// is one term of the distance and so bounds it from below: once that term
-// alone puts a row beyond the k-th distance, every row further out on that
-// side is beyond it too. A row is also dropped as soon as its partial sum
-// of squares (which never decreases) passes the bound. The bound lies a
-// hair above the k-th squared distance, so that a row at exactly the k-th
-// distance is still compared by training position.
+// keeps the k best so far in that order, whatever order it meets the rows
+// in, and walks the k-d tree nearer child first.
+// - A row is dropped as soon as its partial sum of squares (which never
+//   decreases) passes the bound. The bound lies a hair above the k-th
+//   squared distance, so that a row at exactly the k-th distance is still
+//   compared by training position.
+// - A subtree is passed over when the squared gaps to the split values on
+//   the way down (one per column, kept up to date as the walk descends) add
+//   up to well past the bound: that running sum is exact to a few units in
+//   the last place for every depth, and the margin covers it many times.
 function trainKNN(data) {
   const { k, weighted } = knnSettings(data);
   const X = data.Xtrain, y = data.yTrain;
   const n = X.length, p = X[0].length;
   const flat = flatRows(X, p);
   const regression = data.type === 'regression';
-  const f = widestColumn(flat, n, p);
-  const finite = [], other = [];
-  for (let i = 0; i < n; i++) (Number.isFinite(flat[i * p + f]) ? finite : other).push(i);
-  finite.sort((a, b) => flat[a * p + f] - flat[b * p + f] || a - b);
-  const byValue = Int32Array.from(finite), m = byValue.length;
-  const values = Float64Array.from(finite, (i) => flat[i * p + f]);
+  const tree = buildKnnTree(flat, n, p);
+  const { ids, pts, left, right, start, end, dim, leftHi, rightLo, other } = tree;
+  const margin = 1 + (p + 100) * 1e-15;
   const nearD = new Float64Array(k), nearS = new Float64Array(k), nearI = new Int32Array(k);
-  const q = new Float64Array(p);
+  const q = new Float64Array(p), gap = new Float64Array(p);
   let filled = 0, bound = Infinity;
 
-  const consider = (i) => {
-    const off = i * p;
-    let s = 0;
-    for (let j = 0; j < p; j++) {
-      const d = flat[off + j] - q[j];
-      s += d * d;
+  // Keeps training row i, whose values start at off in rows, when it is
+  // among the k best so far; the sum runs in column order, checked against
+  // the bound every four columns.
+  const consider = (rows, off, i) => {
+    let s = 0, j = 0;
+    for (; j + 3 < p; j += 4) {
+      const d0 = rows[off + j] - q[j], d1 = rows[off + j + 1] - q[j + 1], d2 = rows[off + j + 2] - q[j + 2], d3 = rows[off + j + 3] - q[j + 3];
+      s = (((s + d0 * d0) + d1 * d1) + d2 * d2) + d3 * d3;
       if (s > bound) return;
     }
+    for (; j < p; j++) { const d = rows[off + j] - q[j]; s += d * d; }
+    if (s > bound) return;
     const dist = Math.sqrt(s);
     if (filled === k && (dist > nearD[k - 1] || (dist === nearD[k - 1] && i > nearI[k - 1]))) return;
     let at = filled < k ? filled++ : k - 1;
@@ -75,22 +139,39 @@ function trainKNN(data) {
     if (filled === k) bound = nearS[k - 1] * (1 + 4e-15);
   };
 
+  const scanLeaf = (node) => {
+    for (let t = start[node], e = end[node]; t < e; t++) consider(pts, t * p, ids[t]);
+  };
+
+  // rd: the sum of the squared entries of `gap` on the way to node.
+  const visit = (node, rd) => {
+    const a = left[node];
+    if (a < 0) { scanLeaf(node); return; }
+    const col = dim[node], v = q[col], old = gap[col];
+    const toLeft = v > leftHi[node] ? v - leftHi[node] : 0, toRight = v < rightLo[node] ? rightLo[node] - v : 0;
+    const gl = toLeft > old ? toLeft : old, gr = toRight > old ? toRight : old;
+    const rdl = rd + (gl * gl - old * old), rdr = rd + (gr * gr - old * old);
+    if (rdl <= rdr) {
+      gap[col] = gl; visit(a, rdl);
+      if (rdr <= bound * margin) { gap[col] = gr; visit(right[node], rdr); }
+    } else {
+      gap[col] = gr; visit(right[node], rdr);
+      if (rdl <= bound * margin) { gap[col] = gl; visit(a, rdl); }
+    }
+    gap[col] = old;
+  };
+
   const predictRow = (row) => {
-    q.set(row);
+    let finite = true;
+    for (let j = 0; j < p; j++) { q[j] = row[j]; finite = finite && Number.isFinite(row[j]); }
     filled = 0;
     bound = Infinity;
-    const qf = q[f];
-    let hi = 0, top = m;
-    while (hi < top) { const mid = (hi + top) >> 1; if (values[mid] < qf) hi = mid + 1; else top = mid; }
-    let lo = hi - 1;
-    while (lo >= 0 || hi < m) {
-      const dLo = lo >= 0 ? values[lo] - qf : NaN, dHi = hi < m ? values[hi] - qf : NaN;
-      const tLo = dLo * dLo, tHi = dHi * dHi;
-      if (hi >= m || (lo >= 0 && !(tHi < tLo))) {
-        if (tLo > bound) lo = -1; else consider(byValue[lo--]);
-      } else if (tHi > bound) hi = m; else consider(byValue[hi++]);
+    if (finite) {
+      if (tree.count) visit(0, 0);
+      for (let t = 0; t < other.length; t++) consider(flat, other[t] * p, other[t]);
+    } else {
+      for (let i = 0; i < n; i++) consider(flat, i * p, i);
     }
-    for (const i of other) consider(i);
     if (regression) {
       let num = 0, den = 0;
       for (let t = 0; t < filled; t++) {

@@ -43,6 +43,9 @@ test('k nearest neighbours: distances over all columns, model keeps nothing else
   E(`var plane = {Xtrain: [[0, 0], [3, 4], [1, 1]], yTrain: [5, 7, 9], type: 'regression'}`);
   // (2, 2) lies at √8 from the first row, √5 from the second and √2 from the third.
   assert.deepEqual(knn('plane', { neighbors: 1, weights: 'uniform' }, [[2, 2], [3, 3.9], [0, 0.1]]), [9, 7, 5]);
+  // Forty equal rows and one apart: the earliest equal rows are taken.
+  E(`var same = {Xtrain: [...Array(40).fill([1, 1]), [5, 5]], yTrain: [...Array(40).keys(), 1000], type: 'regression'}`);
+  assert.deepEqual(knn('same', { neighbors: 3, weights: 'uniform' }, [[1, 1], [9, 9]]), [1, 1001 / 3]);
   const before = E('JSON.stringify(plane)');
   assert.deepEqual(V('Object.keys(trainKNN(plane))'), ['predict']);
   assert.equal(E('JSON.stringify(plane)'), before);
