@@ -221,25 +221,37 @@ function trainNB(data) {
 }
 
 // Per class index: prior, and per column the mean and the variance (+1e-9).
+// Two passes over the rows in training order, one for the sums and one for
+// the squared deviations, each adding into its class's entry per column.
 function fitGaussianNB(X, y, K) {
   const n = X.length, p = X[0].length;
-  const stats = [];
-  const byClass = Array.from({ length: K }, () => []);
-  for (let i = 0; i < n; i++) if (byClass[y[i]]) byClass[y[i]].push(X[i]);
+  const count = new Float64Array(K), sum = new Float64Array(K * p), ss = new Float64Array(K * p);
+  for (let i = 0; i < n; i++) {
+    const k = y[i];
+    if (!(k >= 0 && k < K)) continue;
+    count[k]++;
+    const row = X[i], o = k * p;
+    for (let j = 0; j < p; j++) sum[o + j] += row[j];
+  }
   for (let k = 0; k < K; k++) {
-    const rows = byClass[k];
-    const c = rows.length;
-    const mean = [], variance = [];
+    const c = Math.max(1, count[k]);
+    for (let j = 0; j < p; j++) sum[k * p + j] /= c;
+  }
+  for (let i = 0; i < n; i++) {
+    const k = y[i];
+    if (!(k >= 0 && k < K)) continue;
+    const row = X[i], o = k * p;
+    for (let j = 0; j < p; j++) { const d = row[j] - sum[o + j]; ss[o + j] += d * d; }
+  }
+  const stats = [];
+  for (let k = 0; k < K; k++) {
+    const c = Math.max(1, count[k]);
+    const mean = new Array(p), variance = new Array(p);
     for (let j = 0; j < p; j++) {
-      let sum = 0;
-      for (const r of rows) sum += r[j];
-      const m = sum / Math.max(1, c);
-      let ss = 0;
-      for (const r of rows) { const d = r[j] - m; ss += d * d; }
-      mean.push(m);
-      variance.push(ss / Math.max(1, c) + 1e-9);
+      mean[j] = sum[k * p + j];
+      variance[j] = ss[k * p + j] / c + 1e-9;
     }
-    stats.push({ prior: Math.max(1e-12, c / n), mean, variance });
+    stats.push({ prior: Math.max(1e-12, count[k] / n), mean, variance });
   }
   return stats;
 }
