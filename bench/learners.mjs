@@ -109,9 +109,8 @@ async function runChromium() {
 }
 
 async function runWebKit() {
-  const { runInWindow } = await import('../tests/window/window.mjs');
-  const { value } = await runInWindow(`const benchInPage = ${benchInPage.toString()};\nreturn ${call};`, { timeoutMs: 30 * 60000 });
-  return value;
+  const { runInShippedPage } = await import('./window.mjs');
+  return runInShippedPage(`const benchInPage = ${benchInPage.toString()};\nreturn ${call};`, { timeoutMs: 30 * 60000 });
 }
 
 function runPython(dir) {
