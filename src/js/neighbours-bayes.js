@@ -91,6 +91,100 @@ function buildKnnTree(flat, n, p) {
   return { ids, pts, start, end, left, right, dim, leftHi, rightLo, count, other: Int32Array.from(other) };
 }
 
+// What a search needs: the tree, the training rows, the query, the
+// squared gaps on the way down, the k best so far (distances, squared
+// distances, training positions) and the bound. It lives in one record
+// that plain functions work on, which the script engines optimise better
+// than functions that share changing variables of their own.
+function makeKnnSearch(flat, n, p, k) {
+  const tree = buildKnnTree(flat, n, p);
+  return {
+    ...tree, flat, n, p, k,
+    margin: 1 + (p + 100) * 1e-15,
+    q: new Float64Array(p), gap: new Float64Array(p),
+    nearD: new Float64Array(k), nearS: new Float64Array(k), nearI: new Int32Array(k),
+    filled: 0, bound: Infinity,
+  };
+}
+
+// Fills the search's k best for one row; gives how many there are.
+function knnNearest(s, row) {
+  const p = s.p, q = s.q;
+  let finite = true;
+  for (let j = 0; j < p; j++) { q[j] = row[j]; finite = finite && Number.isFinite(row[j]); }
+  s.filled = 0;
+  s.bound = Infinity;
+  if (finite) {
+    if (s.count) knnVisit(s, 0, 0);
+    const other = s.other;
+    for (let t = 0; t < other.length; t++) knnConsider(s, s.flat, other[t] * p, other[t]);
+  } else {
+    for (let i = 0; i < s.n; i++) knnConsider(s, s.flat, i * p, i);
+  }
+  return s.filled;
+}
+
+// The squared distance from the query to the row whose values start at
+// off in rows, summed in column order; once past the bound (checked every
+// four columns) it gives -1.
+function knnSquaredDistance(rows, off, q, p, bound) {
+  let sum = 0, j = 0;
+  for (; j + 3 < p; j += 4) {
+    const d0 = rows[off + j] - q[j], d1 = rows[off + j + 1] - q[j + 1], d2 = rows[off + j + 2] - q[j + 2], d3 = rows[off + j + 3] - q[j + 3];
+    sum = (((sum + d0 * d0) + d1 * d1) + d2 * d2) + d3 * d3;
+    if (sum > bound) return -1;
+  }
+  for (; j < p; j++) { const d = rows[off + j] - q[j]; sum += d * d; }
+  return sum > bound ? -1 : sum;
+}
+
+// Keeps training row i at squared distance sum (within the bound) when it
+// is among the k best so far.
+function knnKeep(s, i, sum) {
+  const k = s.k, nearD = s.nearD, nearS = s.nearS, nearI = s.nearI;
+  const dist = Math.sqrt(sum);
+  if (s.filled === k && (dist > nearD[k - 1] || (dist === nearD[k - 1] && i > nearI[k - 1]))) return;
+  let at = s.filled < k ? s.filled++ : k - 1;
+  while (at > 0 && (nearD[at - 1] > dist || (nearD[at - 1] === dist && nearI[at - 1] > i))) {
+    nearD[at] = nearD[at - 1]; nearS[at] = nearS[at - 1]; nearI[at] = nearI[at - 1];
+    at--;
+  }
+  nearD[at] = dist; nearS[at] = sum; nearI[at] = i;
+  if (s.filled === k) s.bound = nearS[k - 1] * (1 + 4e-15);
+}
+
+function knnConsider(s, rows, off, i) {
+  const sum = knnSquaredDistance(rows, off, s.q, s.p, s.bound);
+  if (sum !== -1) knnKeep(s, i, sum);
+}
+
+// rd: the sum of the squared entries of `gap` on the way to node.
+function knnVisit(s, node, rd) {
+  const a = s.left[node];
+  if (a < 0) {
+    const pts = s.pts, ids = s.ids, p = s.p, q = s.q;
+    let bound = s.bound;
+    for (let t = s.start[node], e = s.end[node]; t < e; t++) {
+      const sum = knnSquaredDistance(pts, t * p, q, p, bound);
+      if (sum !== -1) { knnKeep(s, ids[t], sum); bound = s.bound; }
+    }
+    return;
+  }
+  const gap = s.gap, col = s.dim[node], v = s.q[col], old = gap[col];
+  const lh = s.leftHi[node], rl = s.rightLo[node];
+  const toLeft = v > lh ? v - lh : 0, toRight = v < rl ? rl - v : 0;
+  const gl = toLeft > old ? toLeft : old, gr = toRight > old ? toRight : old;
+  const rdl = rd + (gl * gl - old * old), rdr = rd + (gr * gr - old * old);
+  if (rdl <= rdr) {
+    gap[col] = gl; knnVisit(s, a, rdl);
+    if (rdr <= s.bound * s.margin) { gap[col] = gr; knnVisit(s, s.right[node], rdr); }
+  } else {
+    gap[col] = gr; knnVisit(s, s.right[node], rdr);
+    if (rdl <= s.bound * s.margin) { gap[col] = gl; knnVisit(s, a, rdl); }
+  }
+  gap[col] = old;
+}
+
 // The k nearest training rows are those of the first k places of a stable
 // sort by distance: ordered by (distance, training position). A prediction
 // keeps the k best so far in that order, whatever order it meets the rows
@@ -101,77 +195,21 @@ function buildKnnTree(flat, n, p) {
 //   compared by training position.
 // - A subtree is passed over when the squared gaps to the split values on
 //   the way down (one per column, kept up to date as the walk descends) add
-//   up to well past the bound: that running sum is exact to a few units in
-//   the last place for every depth, and the margin covers it many times.
+//   up to well past the bound. Each gap is at most the matching difference
+//   of any row below, and its square at most that row's term; the running
+//   sum only grows, by one rounding per level, and a row's sum of p terms
+//   rounds by at most p units in the last place: the margin of (p + 100)
+//   · 1e-15 covers both for any depth the tree can reach.
 function trainKNN(data) {
   const { k, weighted } = knnSettings(data);
   const X = data.Xtrain, y = data.yTrain;
   const n = X.length, p = X[0].length;
-  const flat = flatRows(X, p);
   const regression = data.type === 'regression';
-  const tree = buildKnnTree(flat, n, p);
-  const { ids, pts, left, right, start, end, dim, leftHi, rightLo, other } = tree;
-  const margin = 1 + (p + 100) * 1e-15;
-  const nearD = new Float64Array(k), nearS = new Float64Array(k), nearI = new Int32Array(k);
-  const q = new Float64Array(p), gap = new Float64Array(p);
-  let filled = 0, bound = Infinity;
-
-  // Keeps training row i, whose values start at off in rows, when it is
-  // among the k best so far; the sum runs in column order, checked against
-  // the bound every four columns.
-  const consider = (rows, off, i) => {
-    let s = 0, j = 0;
-    for (; j + 3 < p; j += 4) {
-      const d0 = rows[off + j] - q[j], d1 = rows[off + j + 1] - q[j + 1], d2 = rows[off + j + 2] - q[j + 2], d3 = rows[off + j + 3] - q[j + 3];
-      s = (((s + d0 * d0) + d1 * d1) + d2 * d2) + d3 * d3;
-      if (s > bound) return;
-    }
-    for (; j < p; j++) { const d = rows[off + j] - q[j]; s += d * d; }
-    if (s > bound) return;
-    const dist = Math.sqrt(s);
-    if (filled === k && (dist > nearD[k - 1] || (dist === nearD[k - 1] && i > nearI[k - 1]))) return;
-    let at = filled < k ? filled++ : k - 1;
-    while (at > 0 && (nearD[at - 1] > dist || (nearD[at - 1] === dist && nearI[at - 1] > i))) {
-      nearD[at] = nearD[at - 1]; nearS[at] = nearS[at - 1]; nearI[at] = nearI[at - 1];
-      at--;
-    }
-    nearD[at] = dist; nearS[at] = s; nearI[at] = i;
-    if (filled === k) bound = nearS[k - 1] * (1 + 4e-15);
-  };
-
-  const scanLeaf = (node) => {
-    for (let t = start[node], e = end[node]; t < e; t++) consider(pts, t * p, ids[t]);
-  };
-
-  // rd: the sum of the squared entries of `gap` on the way to node.
-  const visit = (node, rd) => {
-    const a = left[node];
-    if (a < 0) { scanLeaf(node); return; }
-    const col = dim[node], v = q[col], old = gap[col];
-    const toLeft = v > leftHi[node] ? v - leftHi[node] : 0, toRight = v < rightLo[node] ? rightLo[node] - v : 0;
-    const gl = toLeft > old ? toLeft : old, gr = toRight > old ? toRight : old;
-    const rdl = rd + (gl * gl - old * old), rdr = rd + (gr * gr - old * old);
-    if (rdl <= rdr) {
-      gap[col] = gl; visit(a, rdl);
-      if (rdr <= bound * margin) { gap[col] = gr; visit(right[node], rdr); }
-    } else {
-      gap[col] = gr; visit(right[node], rdr);
-      if (rdl <= bound * margin) { gap[col] = gl; visit(a, rdl); }
-    }
-    gap[col] = old;
-  };
+  const search = makeKnnSearch(flatRows(X, p), n, p, k);
+  const { nearD, nearI } = search;
 
   const predictRow = (row) => {
-    let finite = true;
-    for (let j = 0; j < p; j++) { q[j] = row[j]; finite = finite && Number.isFinite(row[j]); }
-    filled = 0;
-    bound = Infinity;
-    if (finite) {
-      if (tree.count) visit(0, 0);
-      for (let t = 0; t < other.length; t++) consider(flat, other[t] * p, other[t]);
-    } else {
-      for (let i = 0; i < n; i++) consider(flat, i * p, i);
-    }
+    const filled = knnNearest(search, row);
     if (regression) {
       let num = 0, den = 0;
       for (let t = 0; t < filled; t++) {

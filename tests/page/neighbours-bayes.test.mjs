@@ -46,6 +46,10 @@ test('k nearest neighbours: distances over all columns, model keeps nothing else
   // Forty equal rows and one apart: the earliest equal rows are taken.
   E(`var same = {Xtrain: [...Array(40).fill([1, 1]), [5, 5]], yTrain: [...Array(40).keys(), 1000], type: 'regression'}`);
   assert.deepEqual(knn('same', { neighbors: 3, weights: 'uniform' }, [[1, 1], [9, 9]]), [1, 1001 / 3]);
+  // A training value that is not finite puts its row at an infinite distance, last.
+  E(`var far = {Xtrain: [[0], [Infinity], [1]], yTrain: [1, 100, 2], type: 'regression'}`);
+  assert.deepEqual(knn('far', { neighbors: 3, weights: 'uniform' }, [[0.4]]), [103 / 3]);
+  assert.deepEqual(knn('far', { neighbors: 2, weights: 'uniform' }, [[0.4]]), [1.5]);
   const before = E('JSON.stringify(plane)');
   assert.deepEqual(V('Object.keys(trainKNN(plane))'), ['predict']);
   assert.equal(E('JSON.stringify(plane)'), before);
