@@ -145,6 +145,39 @@ test('k nearest neighbours are the first k of the stable sort by distance', () =
   }
 });
 
+test('k nearest neighbours answer as the plain sort of every distance does, on deeper trees', () => {
+  // A page of its own: the tables here are larger than the pinned ones.
+  const big = learnerPage();
+  defineSimilarTables(big.E, 2500);
+  big.E(`var plainKNN = (data, k, weighted, rows) => rows.map((row) => {
+    const near = data.Xtrain.map((x, i) => {
+      let s = 0;
+      for (let j = 0; j < x.length; j++) s += (x[j] - row[j]) * (x[j] - row[j]);
+      return { i, d: Math.sqrt(s) };
+    }).sort((a, b) => a.d - b.d).slice(0, k);
+    const w = (e) => (weighted ? 1 / (e.d + 1e-9) : 1);
+    if (data.type === 'regression') {
+      let num = 0, den = 0;
+      for (const e of near) { num += weighted ? w(e) * data.yTrain[e.i] : data.yTrain[e.i]; den += w(e); }
+      return weighted ? num / den : num / near.length;
+    }
+    const votes = [];
+    for (const e of near) votes[data.yTrain[e.i]] = (votes[data.yTrain[e.i]] || 0) + w(e);
+    return bestScoreIndex(votes);
+  });`);
+  const cases = [['simTiesCls', 5, 'uniform'], ['simTiesReg', 5, 'uniform'], ['simTiesReg', 8, 'distance'], ['simStdCls', 3, 'distance'], ['simReg', 4, 'uniform']];
+  for (const [data, k, weights] of cases) {
+    const differ = big.E(`(() => {
+      // Test rows and training rows, the latter lying at distance 0 from one row.
+      const rows = [...${data}.Xtest.slice(0, 150), ...${data}.Xtrain.slice(0, 150)];
+      const got = withParams('knn', {neighbors: ${k}, weights: '${weights}'}, () => trainKNN(${data}).predict(rows));
+      const want = plainKNN(${data}, ${k}, ${weights === 'distance'}, rows);
+      return got.filter((v, r) => !Object.is(v, want[r])).length; })()`);
+    assert.equal(differ, 0, `${data}, k ${k}, ${weights}`);
+  }
+  big.close();
+});
+
 test('nearest neighbours and naive Bayes on the teaching datasets', () => {
   prepare(E, 'attr');
   assert.equal(hits(E, 'trainKNN(data)'), '98/112 18/28');
