@@ -16,14 +16,17 @@ function flatRows(rows, p) {
   return out;
 }
 
-// A k-d tree over the training rows whose values are all finite: each node
-// holds a stretch of `ids` (training positions, their rows copied in that
-// order into `pts`). An inner node splits its stretch at the median of the
-// column of the widest range (`dim`), keeping the largest value of that
-// column on its left (`leftHi`) and the smallest on its right (`rightLo`);
-// its children are `left` and `right`. Rows with a value that is not finite
-// stay outside, in `other`.
+// A k-d tree over the training rows whose values are all finite. The rows
+// are rearranged in place into `pts` (p values each): first those of the
+// tree in tree order, whose training positions are `ids`, then the rows
+// with a value that is not finite, whose positions are `other`. Each node
+// holds a stretch of the tree's rows, from `start` to `end`. An inner node
+// splits its stretch at the median of the column of the widest range
+// (`dim`, among at most KNN_SPLIT_COLUMNS columns of the widest spread),
+// keeping the largest value of that column on its left (`leftHi`) and the
+// smallest on its right (`rightLo`); its children are `left` and `right`.
 const KNN_LEAF = 8;
+const KNN_SPLIT_COLUMNS = 32;
 
 function buildKnnTree(flat, n, p) {
   const keep = [], other = [];
@@ -34,13 +37,15 @@ function buildKnnTree(flat, n, p) {
   }
   const m = keep.length;
   const ids = Int32Array.from(keep);
+  const split = knnSplitColumns(flat, keep, p);
+  const D = split.length;
   // A stretch longer than KNN_LEAF splits into halves of at least
   // floor((KNN_LEAF + 1) / 2) rows, which bounds the number of leaves.
   const maxNodes = 2 * Math.ceil(m / Math.floor((KNN_LEAF + 1) / 2)) + 1;
-  const lo = new Float64Array(maxNodes * p), hi = new Float64Array(maxNodes * p);
   const start = new Int32Array(maxNodes), end = new Int32Array(maxNodes);
   const left = new Int32Array(maxNodes), right = new Int32Array(maxNodes), dim = new Int32Array(maxNodes);
   const leftHi = new Float64Array(maxNodes), rightLo = new Float64Array(maxNodes);
+  const lo = new Float64Array(D), hi = new Float64Array(D);
   let count = 0;
 
   // Rearranges ids[s, e) so that the entry at `at` is the one a sort by
@@ -63,32 +68,64 @@ function buildKnnTree(flat, n, p) {
   const build = (s, e) => {
     const node = count++;
     start[node] = s; end[node] = e;
-    const o = node * p;
-    for (let j = 0; j < p; j++) { lo[o + j] = Infinity; hi[o + j] = -Infinity; }
+    lo.fill(Infinity); hi.fill(-Infinity);
     for (let t = s; t < e; t++) {
       const r = ids[t] * p;
-      for (let j = 0; j < p; j++) {
-        const v = flat[r + j];
-        if (v < lo[o + j]) lo[o + j] = v;
-        if (v > hi[o + j]) hi[o + j] = v;
+      for (let c = 0; c < D; c++) {
+        const v = flat[r + split[c]];
+        if (v < lo[c]) lo[c] = v;
+        if (v > hi[c]) hi[c] = v;
       }
     }
     let col = 0, range = 0;
-    for (let j = 0; j < p; j++) if (hi[o + j] - lo[o + j] > range) { col = j; range = hi[o + j] - lo[o + j]; }
+    for (let c = 0; c < D; c++) if (hi[c] - lo[c] > range) { col = split[c]; range = hi[c] - lo[c]; }
     if (e - s <= KNN_LEAF || range === 0) { left[node] = -1; return node; }
     const mid = (s + e) >> 1;
     select(s, e, mid, col);
-    dim[node] = col;
+    let lh = -Infinity, rl = Infinity;
+    for (let t = s; t < mid; t++) lh = Math.max(lh, flat[ids[t] * p + col]);
+    for (let t = mid; t < e; t++) rl = Math.min(rl, flat[ids[t] * p + col]);
+    dim[node] = col; leftHi[node] = lh; rightLo[node] = rl;
     left[node] = build(s, mid);
     right[node] = build(mid, e);
-    leftHi[node] = hi[left[node] * p + col];
-    rightLo[node] = lo[right[node] * p + col];
     return node;
   };
   if (m) build(0, m);
-  const pts = new Float64Array(m * p);
-  for (let t = 0; t < m; t++) pts.set(flat.subarray(ids[t] * p, ids[t] * p + p), t * p);
-  return { ids, pts, start, end, left, right, dim, leftHi, rightLo, count, other: Int32Array.from(other) };
+  const order = Int32Array.from([...ids, ...other]);
+  permuteRows(flat, order, p);
+  return { ids, pts: flat, start, end, left, right, dim, leftHi, rightLo, count, other: Int32Array.from(other) };
+}
+
+// The columns a node may split: all of them up to KNN_SPLIT_COLUMNS,
+// otherwise that many of the largest population variance over the rows
+// given (the earlier of equals), in column order.
+function knnSplitColumns(flat, rows, p) {
+  const all = Array.from({ length: p }, (_, j) => j);
+  if (p <= KNN_SPLIT_COLUMNS) return Int32Array.from(all);
+  const sum = new Float64Array(p), sq = new Float64Array(p), n = Math.max(1, rows.length);
+  for (let r = 0; r < rows.length; r++) for (let j = 0, o = rows[r] * p; j < p; j++) sum[j] += flat[o + j];
+  for (let j = 0; j < p; j++) sum[j] /= n;
+  for (let r = 0; r < rows.length; r++) for (let j = 0, o = rows[r] * p; j < p; j++) { const d = flat[o + j] - sum[j]; sq[j] += d * d; }
+  const widest = all.sort((a, b) => sq[b] - sq[a] || a - b).slice(0, KNN_SPLIT_COLUMNS);
+  return Int32Array.from(widest.sort((a, b) => a - b));
+}
+
+// Rearranges the rows of flat (p values each) in place so that row t holds
+// what row order[t] held; one row of scratch.
+function permuteRows(flat, order, p) {
+  const done = new Uint8Array(order.length), row = new Float64Array(p);
+  for (let t0 = 0; t0 < order.length; t0++) {
+    if (done[t0] || order[t0] === t0) continue;
+    row.set(flat.subarray(t0 * p, t0 * p + p));
+    let t = t0;
+    for (;;) {
+      done[t] = 1;
+      const from = order[t];
+      if (from === t0) { flat.set(row, t * p); break; }
+      flat.copyWithin(t * p, from * p, from * p + p);
+      t = from;
+    }
+  }
 }
 
 // What a search needs: the tree, the training rows, the query, the
@@ -99,7 +136,7 @@ function buildKnnTree(flat, n, p) {
 function makeKnnSearch(flat, n, p, k) {
   const tree = buildKnnTree(flat, n, p);
   return {
-    ...tree, flat, n, p, k,
+    ...tree, n, p, k,
     margin: 1 + (p + 100) * 1e-15,
     q: new Float64Array(p), gap: new Float64Array(p),
     nearD: new Float64Array(k), nearS: new Float64Array(k), nearI: new Int32Array(k),
@@ -114,13 +151,14 @@ function knnNearest(s, row) {
   for (let j = 0; j < p; j++) { q[j] = row[j]; finite = finite && Number.isFinite(row[j]); }
   s.filled = 0;
   s.bound = Infinity;
+  // The rows outside the tree follow the tree's rows in pts.
+  const ids = s.ids, other = s.other, m = ids.length;
   if (finite) {
     if (s.count) knnVisit(s, 0, 0);
-    const other = s.other;
-    for (let t = 0; t < other.length; t++) knnConsider(s, s.flat, other[t] * p, other[t]);
   } else {
-    for (let i = 0; i < s.n; i++) knnConsider(s, s.flat, i * p, i);
+    for (let t = 0; t < m; t++) knnConsider(s, s.pts, t * p, ids[t]);
   }
+  for (let t = 0; t < other.length; t++) knnConsider(s, s.pts, (m + t) * p, other[t]);
   return s.filled;
 }
 

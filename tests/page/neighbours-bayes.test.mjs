@@ -165,7 +165,11 @@ test('k nearest neighbours answer as the plain sort of every distance does, on d
     for (const e of near) votes[data.yTrain[e.i]] = (votes[data.yTrain[e.i]] || 0) + w(e);
     return bestScoreIndex(votes);
   });`);
-  const cases = [['simTiesCls', 5, 'uniform'], ['simTiesReg', 5, 'uniform'], ['simTiesReg', 8, 'distance'], ['simStdCls', 3, 'distance'], ['simReg', 4, 'uniform']];
+  // Wider rows than the tree splits on: 44 columns, the standardised ones and their whole parts.
+  big.E(`var wide = (r) => [...r, ...r.map(Math.round)];
+    var simWideReg = {...simStdReg, Xtrain: simStdReg.Xtrain.map(wide), Xtest: simStdReg.Xtest.map(wide)};`);
+  const cases = [['simTiesCls', 5, 'uniform'], ['simTiesReg', 5, 'uniform'], ['simTiesReg', 8, 'distance'], ['simStdCls', 3, 'distance'],
+    ['simReg', 4, 'uniform'], ['simWideReg', 6, 'distance']];
   for (const [data, k, weights] of cases) {
     const differ = big.E(`(() => {
       // Test rows and training rows, the latter lying at distance 0 from one row.
