@@ -1,21 +1,29 @@
-// Times the import and the preparation on generated delimited files of
-// growing size, so that the growth per row can be read off.
-// Run after building the page: node tools/build-page.mjs && node bench/data-in.mjs
+// Times the import (parseDatasetText) and the preparation (buildPreparedData)
+// on generated delimited files of growing size, so that the growth per row
+// can be read off, in the shipped executable's page (WebKitGTK), in Chromium
+// and in jsdom. Each page generates the file itself; a figure is the mean of
+// several runs timed together (the shipped engine's clock ticks in whole
+// milliseconds). Every parsed and prepared record is also compared with the
+// one that the earlier, plainer import and preparation (bench/reference/)
+// give for the same file, with each preparation option on and off.
+//
+//   node bench/data-in.mjs [--rows 10000,100000] [--engines webkit,chromium,jsdom]
+//
+// Needs the built executable, the page driver and build/index.html (make build).
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
-import { performance } from 'node:perf_hooks';
-import { JSDOM } from 'jsdom';
 
-const html = readFileSync(fileURLToPath(new URL('../build/index.html', import.meta.url)), 'utf8');
-const { window } = new JSDOM(html, { runScripts: 'dangerously', pretendToBeVisual: true, url: 'app://localhost/index.html' });
-const E = (expr) => window.eval(expr);
+const args = process.argv.slice(2);
+const listArg = (name, fallback) => (args.includes(name) ? args[args.indexOf(name) + 1].split(',') : fallback);
+const sizes = listArg('--rows', ['10000', '100000']).map(Number);
+const engines = listArg('--engines', ['webkit', 'chromium', 'jsdom']);
 
 const SECTORS = ['IT', 'Prodaja', 'Podrška', 'Finansije', 'Uprava'];
 const CITIES = ['Beograd', 'Novi Sad', 'Niš', 'Kragujevac', 'Subotica', 'Čačak', 'Zrenjanin', 'Pančevo'];
 
 // 12 columns: 7 numeric (one with comma decimals, one with blanks), 4
 // categorical (one with blanks and a quoted field) and a class label.
-function makeFile(rows) {
+function makeFile(rows, SECTORS, CITIES) {
   const out = ['godine,plata,staz,ocena,udaljenost,deca,bodovi,sektor,grad,ugovor,napomena,ishod'];
   let a = 12345;
   const rnd = () => (a = (a * 1103515245 + 12345) >>> 0) / 4294967296;
@@ -38,34 +46,85 @@ function makeFile(rows) {
   return out.join('\n') + '\n';
 }
 
-function best(times) {
-  return Math.min(...times);
-}
-
-function timeIt(fn, repeat) {
-  const times = [];
-  for (let k = 0; k < repeat; k++) {
-    const t0 = performance.now();
-    fn();
-    times.push(performance.now() - t0);
+// Runs in the page. `refSource` defines the earlier parseDatasetText and
+// buildPreparedData, which it gives back from a scope of their own.
+function dataInPage(sizes, makeFile, SECTORS, CITIES, refSource) {
+  const ref = new Function(`${refSource}\nreturn { parseDatasetText, buildPreparedData };`)();
+  const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
+  const record = (r) => { const { encodeNewValues, ...rest } = r; return rest; };
+  const setOptions = (o) => { for (const [id, v] of Object.entries(o)) { if (typeof v === 'boolean') $(id).checked = v; else $(id).value = v; } };
+  const out = [];
+  for (const rows of sizes) {
+    const text = makeFile(rows, SECTORS, CITIES);
+    const runs = rows > 50000 ? 3 : 10;
+    let parsed;
+    let t0 = performance.now();
+    for (let k = 0; k < runs; k++) parsed = parseDatasetText(text, 'bench.csv');
+    const parseMs = (performance.now() - t0) / runs;
+    S.custom = parsed; S.data = 'custom'; S.featureCols = []; renderData();
+    let prepared;
+    t0 = performance.now();
+    for (let k = 0; k < runs; k++) prepared = buildPreparedData();
+    const prepMs = (performance.now() - t0) / runs;
+    // The comparison: the record from the file, then the prepared record for
+    // both problem types and each option changed from its initial value.
+    let identical = same(parsed, ref.parseDatasetText(text, 'bench.csv'));
+    const variants = [
+      ['ishod', 'classification', {}],
+      ['bodovi', 'regression', {}],
+      ['ishod', 'classification', { scale: true }],
+      ['plata', 'regression', { scale: true, split: '63.5', seed: '7' }],
+      ['ishod', 'classification', { missing: false }],
+      ['ishod', 'classification', { onehot: false }],
+    ];
+    const sample = { godine: '33', plata: '', ocena: '4,5', sektor: 'IT', grad: 'nepoznat', napomena: '' };
+    for (const [target, type, options] of variants) {
+      S.custom = parsed; S.data = 'custom'; S.featureCols = []; renderData();
+      $('target').value = target; $('ptype').value = type;
+      setOptions(options);
+      const attempt = (fn) => { try { const r = fn(); return { r: record(r), x: r.encodeNewValues(sample) }; } catch (e) { return { error: e.message }; } };
+      identical = identical && same(attempt(buildPreparedData), attempt(ref.buildPreparedData));
+      setOptions({ missing: true, onehot: true, scale: false, split: '80', seed: '42' });
+    }
+    out.push({ rows, bytes: new Blob([text]).size, parseMs, prepMs, trainN: prepared.trainN, testN: prepared.testN,
+      width: prepared.featureNames.length, identical });
   }
-  return best(times);
+  return out;
 }
 
-console.log('rows     bytes        parse ms  µs/row   prepare ms  µs/row');
-for (const rows of [10000, 100000]) {
-  const text = makeFile(rows);
-  window.__benchText = text;
-  const repeat = rows > 50000 ? 3 : 5;
-  const parseMs = timeIt(() => E('globalThis.__benchRecord = parseDatasetText(__benchText, "bench.csv")'), repeat);
-  E('S.custom = __benchRecord; S.data = "custom"; S.featureCols = []; renderData()');
-  const check = E('(() => { const r = buildPreparedData(); return [r.trainN, r.testN, r.featureNames.length].join(" / "); })()');
-  const prepMs = timeIt(() => E('buildPreparedData()'), repeat);
-  console.log(
-    String(rows).padEnd(8), String(Buffer.byteLength(text)).padEnd(12),
-    parseMs.toFixed(1).padStart(8), (parseMs * 1000 / rows).toFixed(2).padStart(8),
-    prepMs.toFixed(1).padStart(12), (prepMs * 1000 / rows).toFixed(2).padStart(8),
-    `  (train / test / encoded columns: ${check})`,
-  );
+const refSource = ['import', 'preparation']
+  .map((f) => readFileSync(fileURLToPath(new URL(`./reference/${f}.js`, import.meta.url)), 'utf8')).join('\n');
+const call = `(${dataInPage.toString()})(${JSON.stringify(sizes)}, ${makeFile.toString()}, ${JSON.stringify(SECTORS)}, ${JSON.stringify(CITIES)}, ${JSON.stringify(refSource)})`;
+
+async function runWebKit() {
+  const { runInShippedPage } = await import('./window.mjs');
+  return runInShippedPage(`return ${call};`, { timeoutMs: 10 * 60000 });
 }
-window.close();
+
+async function runChromium() {
+  const { openBrowser } = await import('../tests/browser/harness.mjs');
+  const browser = await openBrowser();
+  try { return await browser.page.evaluate(call); } finally { await browser.close(); }
+}
+
+async function runJsdom() {
+  const { JSDOM } = await import('jsdom');
+  const html = readFileSync(fileURLToPath(new URL('../build/index.html', import.meta.url)), 'utf8');
+  const { window } = new JSDOM(html, { runScripts: 'dangerously', pretendToBeVisual: true, url: 'app://localhost/index.html' });
+  try { return window.eval(call); } finally { window.close(); }
+}
+
+const RUN = { webkit: runWebKit, chromium: runChromium, jsdom: runJsdom };
+console.log('Import and preparation of generated 12-column files, mean milliseconds (10 runs, 3 above 50,000 rows).');
+console.log('engine    rows     bytes        parse ms  µs/row   prepare ms  µs/row   both ms   records as before');
+for (const engine of engines) {
+  for (const r of await RUN[engine]()) {
+    console.log(
+      engine.padEnd(10) + String(r.rows).padEnd(9) + String(r.bytes).padEnd(12),
+      r.parseMs.toFixed(1).padStart(8), (r.parseMs * 1000 / r.rows).toFixed(2).padStart(8),
+      r.prepMs.toFixed(1).padStart(12), (r.prepMs * 1000 / r.rows).toFixed(2).padStart(8),
+      (r.parseMs + r.prepMs).toFixed(0).padStart(9), `  ${r.identical ? 'identical' : 'DIFFERENT'}`,
+      ` (train / test / encoded columns: ${r.trainN} / ${r.testN} / ${r.width})`,
+    );
+  }
+}

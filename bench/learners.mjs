@@ -1,13 +1,22 @@
 // Times every learner of the page, fit plus prediction of the training and
-// the test rows, on generated tables of 1,000 and 10,000 rows (12 columns,
-// 22 once encoded, 80/20 split), in Node and in Chromium, and beside them the
-// nearest scikit-learn models on the same rows. In Node the learning engine's
-// sources run in Node's own global scope (a page in jsdom runs its script
-// behind the window's property interceptors, which slows every global lookup).
+// the test rows, on the generated tables of both shapes (bench/learners-data.mjs:
+// 12 columns, 22 once encoded, 80/20 split) at 1,000, 10,000 and 50,000 rows,
+// in four engines in one run:
+// - webkit: the shipped executable's page (WebKitGTK's JavaScriptCore), run
+//   through the page driver on a virtual display;
+// - chromium: build/index.html in Debian's Chromium (V8);
+// - node: the learning engine's sources in Node's own global scope (a page
+//   in jsdom runs its script behind the window's property interceptors,
+//   which slows every global lookup);
+// - sklearn: the nearest scikit-learn models on the same rows.
+// Each page generates its tables itself with the same seeded generator.
+// A figure is the mean of several runs timed together (the shipped engine's
+// clock ticks in whole milliseconds).
 //
-//   node bench/learners.mjs [--sizes 1000,10000] [--no-browser] [--no-python]
+//   node bench/learners.mjs [--sizes 1000,10000,50000] [--shapes mixed,similar]
+//                           [--engines webkit,chromium,node,sklearn]
 //
-// The browser run needs build/index.html (node tools/build-page.mjs).
+// Needs the built executable, the page driver and build/index.html (make build).
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { runInThisContext } from 'node:vm';
 import { tmpdir } from 'node:os';
@@ -17,126 +26,169 @@ import { fileURLToPath } from 'node:url';
 import { makeTable, prepareTable } from './learners-data.mjs';
 
 const args = process.argv.slice(2);
-const option = (name) => args.includes(name);
-const sizesArg = args[args.indexOf('--sizes') + 1];
-const sizes = args.includes('--sizes') ? sizesArg.split(',').map(Number) : [1000, 10000];
+const listArg = (name, fallback) => (args.includes(name) ? args[args.indexOf(name) + 1].split(',') : fallback);
+const sizes = listArg('--sizes', ['1000', '10000', '50000']).map(Number);
+const shapes = listArg('--shapes', ['mixed', 'similar']);
+const engines = listArg('--engines', ['webkit', 'chromium', 'node', 'sklearn']);
 
 const MODELS = {
   classification: [['dt', 'trainDT'], ['rf', 'trainRF'], ['knn', 'trainKNN'], ['nb', 'trainNB'], ['logistic', 'trainLogistic'], ['svc', 'trainLinearSVC']],
   regression: [['dt', 'trainDT'], ['rf', 'trainRF'], ['knn', 'trainKNN'], ['linear', 'trainLinearRegression'], ['svr', 'trainLinearSVR']],
 };
+const runsFor = (n) => (n <= 1000 ? 10 : n <= 10000 ? 2 : 1);
 
-// Runs in the page: fits one learner and predicts both row sets `repeat`
-// times; gives the fastest time in milliseconds and the test score.
-function timeInPage(data, trainName, repeat) {
-  let best = Infinity, score = 0;
-  for (let r = 0; r < repeat; r++) {
-    const t0 = performance.now();
-    const model = globalThis[trainName](data);
-    const predTrain = model.predict(data.Xtrain);
-    const predTest = model.predict(data.Xtest);
-    best = Math.min(best, performance.now() - t0);
-    if (predTrain.length !== data.trainN) throw new Error(trainName + ': wrong number of predictions');
-    const y = data.yTest;
-    if (data.type === 'classification') {
-      score = predTest.filter((p, i) => p === y[i]).length / y.length;
-    } else {
-      let mean = 0;
-      for (const v of y) mean += v;
-      mean /= y.length;
-      let sse = 0, sst = 0;
-      y.forEach((v, i) => { sse += (v - predTest[i]) ** 2; sst += (v - mean) ** 2; });
-      score = 1 - sse / sst;
+// The generator module as a script that gives { makeTable, prepareTable }.
+const GENERATOR = `(new Function(${JSON.stringify(
+  readFileSync(new URL('./learners-data.mjs', import.meta.url), 'utf8').replace(/^export /gm, ''),
+)} + '; return { makeTable, prepareTable };'))()`;
+
+// Runs in the page: for every size and shape, generates the table, then fits
+// each learner and predicts both row sets `runsFor(n)` times in a row; gives
+// per "size/shape/type/model" the mean milliseconds and the test score.
+function benchInPage(gen, sizes, shapes, models, runs) {
+  const out = {};
+  for (const n of sizes) {
+    for (const shape of shapes) {
+      const prepared = gen.prepareTable(gen.makeTable(n, 7, shape));
+      for (const type of Object.keys(models)) {
+        const data = prepared[type];
+        for (const [id, trainName] of models[type]) {
+          const r = runs[n];
+          let predTest;
+          const t0 = performance.now();
+          for (let k = 0; k < r; k++) {
+            const model = globalThis[trainName](data);
+            model.predict(data.Xtrain);
+            predTest = model.predict(data.Xtest);
+          }
+          const ms = (performance.now() - t0) / r;
+          const y = data.yTest;
+          let score;
+          if (type === 'classification') {
+            let right = 0;
+            for (let i = 0; i < y.length; i++) if (predTest[i] === y[i]) right++;
+            score = right / y.length;
+          } else {
+            let mean = 0;
+            for (let i = 0; i < y.length; i++) mean += y[i];
+            mean /= y.length;
+            let sse = 0, sst = 0;
+            for (let i = 0; i < y.length; i++) { sse += (y[i] - predTest[i]) ** 2; sst += (y[i] - mean) ** 2; }
+            score = 1 - sse / sst;
+          }
+          out[`${n}/${shape}/${type}/${id}`] = { ms, score };
+        }
+      }
     }
   }
-  return { ms: best, score };
+  return out;
 }
 
-const repeatFor = (n) => (n <= 1000 ? 3 : 1);
+const runs = Object.fromEntries(sizes.map((n) => [n, runsFor(n)]));
+const call = `benchInPage(${GENERATOR}, ${JSON.stringify(sizes)}, ${JSON.stringify(shapes)}, ${JSON.stringify(MODELS)}, ${JSON.stringify(runs)})`;
 
 // The generator, the state, the preparation helpers, the hyper-parameters and
 // the learners, with the seed field standing at its initial 42.
 const ENGINE = ['datasets', 'state', 'preparation', 'hyperparams', 'trees', 'neighbours-bayes', 'linear'];
 
-function runNode(tables) {
+function runNode() {
   const src = ENGINE.map((f) => readFileSync(new URL(`../src/js/${f}.js`, import.meta.url), 'utf8')).join('\n');
-  runInThisContext(`${src}\n$ = (id) => (id === 'seed' ? { value: '42' } : null);\nvar timeInPage = ${timeInPage.toString()};`);
-  const out = {};
-  for (const [n, prepared] of tables) {
-    for (const type of Object.keys(MODELS)) {
-      for (const [id, fn] of MODELS[type]) {
-        out[`${n}/${type}/${id}`] = globalThis.timeInPage(prepared[type], fn, repeatFor(n));
-      }
-    }
-  }
-  return out;
+  runInThisContext(`${src}\n$ = (id) => (id === 'seed' ? { value: '42' } : null);\nvar benchInPage = ${benchInPage.toString()};`);
+  return runInThisContext(call);
 }
 
-async function runBrowser(tables) {
+async function runChromium() {
   const { openBrowser } = await import('../tests/browser/harness.mjs');
   const browser = await openBrowser();
-  const out = {};
   try {
-    await browser.page.evaluate(`var timeInPage = ${timeInPage.toString()};`);
-    for (const [n, prepared] of tables) {
-      for (const type of Object.keys(MODELS)) {
-        await browser.page.evaluate(`var benchData = ${JSON.stringify(prepared[type])};`);
-        for (const [id, fn] of MODELS[type]) {
-          out[`${n}/${type}/${id}`] = await browser.page.evaluate(`timeInPage(benchData, '${fn}', ${repeatFor(n)})`);
-        }
-      }
-    }
+    await browser.page.evaluate(`var benchInPage = ${benchInPage.toString()};`);
+    return await browser.page.evaluate(call);
   } finally {
     await browser.close();
   }
+}
+
+async function runWebKit() {
+  const { runInShippedPage } = await import('./window.mjs');
+  return runInShippedPage(`const benchInPage = ${benchInPage.toString()};\nreturn ${call};`, { timeoutMs: 30 * 60000 });
+}
+
+function runPython(dir) {
+  const out = {};
+  const script = fileURLToPath(new URL('./learners_sklearn.py', import.meta.url));
+  for (const n of sizes) {
+    for (const shape of shapes) {
+      const prepared = prepareTable(makeTable(n, 7, shape));
+      const c = prepared.classification, r = prepared.regression;
+      const lines = [[...c.featureNames.map((_, j) => `x${j}`), 'part', 'klasa', 'vrednost'].join(',')];
+      c.Xtrain.forEach((x, i) => lines.push([...x, 'train', c.yTrain[i], r.yTrain[i]].join(',')));
+      c.Xtest.forEach((x, i) => lines.push([...x, 'test', c.yTest[i], r.yTest[i]].join(',')));
+      const file = join(dir, `table-${n}-${shape}.csv`);
+      writeFileSync(file, lines.join('\n') + '\n');
+      const res = JSON.parse(execFileSync('/usr/bin/python3', [script, file, String(runsFor(n))], { encoding: 'utf8', maxBuffer: 1 << 26 }));
+      for (const [key, v] of Object.entries(res)) out[`${n}/${shape}/${key}`] = v;
+    }
+  }
   return out;
 }
 
-function runPython(tables, dir) {
-  const out = {};
-  for (const [n, prepared] of tables) {
-    const c = prepared.classification, r = prepared.regression;
-    const lines = [[...c.featureNames.map((_, j) => `x${j}`), 'part', 'klasa', 'vrednost'].join(',')];
-    c.Xtrain.forEach((x, i) => lines.push([...x, 'train', c.yTrain[i], r.yTrain[i]].join(',')));
-    c.Xtest.forEach((x, i) => lines.push([...x, 'test', c.yTest[i], r.yTest[i]].join(',')));
-    const file = join(dir, `table-${n}.csv`);
-    writeFileSync(file, lines.join('\n') + '\n');
-    const script = fileURLToPath(new URL('./learners_sklearn.py', import.meta.url));
-    const res = JSON.parse(execFileSync('/usr/bin/python3', [script, file, String(repeatFor(n))], { encoding: 'utf8' }));
-    for (const [key, v] of Object.entries(res)) out[`${n}/${key}`] = v;
+const results = {};
+for (const engine of engines) {
+  const t0 = Date.now();
+  if (engine === 'node') results.node = runNode();
+  else if (engine === 'chromium') results.chromium = await runChromium();
+  else if (engine === 'webkit') results.webkit = await runWebKit();
+  else if (engine === 'sklearn') {
+    const dir = mkdtempSync(join(tmpdir(), 'virelka-bench-'));
+    try { results.sklearn = runPython(dir); } finally { rmSync(dir, { recursive: true, force: true }); }
   }
-  return out;
+  console.error(`(${engine}: ${((Date.now() - t0) / 1000).toFixed(0)} s)`);
 }
 
 const fmt = (v, w = 9) => (v === undefined ? '—' : v.toFixed(v < 10 ? 1 : 0)).padStart(w);
 const ratio = (a, b) => (a === undefined || b === undefined ? '—' : (a / b).toFixed(2)).padStart(7);
+const shown = engines.filter((e) => results[e]);
+const pageEngines = shown.filter((e) => e !== 'sklearn');
+const hasSk = shown.includes('sklearn');
 
-const tables = sizes.map((n) => [n, prepareTable(makeTable(n))]);
-const node = runNode(tables);
-const browser = option('--no-browser') ? {} : await runBrowser(tables);
-let python = {};
-if (!option('--no-python')) {
-  const dir = mkdtempSync(join(tmpdir(), 'virelka-bench-'));
-  try { python = runPython(tables, dir); } finally { rmSync(dir, { recursive: true, force: true }); }
+console.log('Learners: fit + prediction of the training and test rows, mean milliseconds'
+  + ` (${sizes.map((n) => `${runsFor(n)} run${runsFor(n) > 1 ? 's' : ''} at ${n.toLocaleString('en')}`).join(', ')}).`);
+console.log('Shapes: mixed = columns of very different scales; similar = 8 measurements of one spread. Ratios: engine / sklearn.');
+for (const n of sizes) {
+  for (const shape of shapes) {
+    const prepared = prepareTable(makeTable(Math.min(n, 10), 7, shape));
+    for (const type of Object.keys(MODELS)) {
+      const width = prepared[type].Xtrain[0].length;
+      console.log(`\n${n} rows, ${shape} (${Math.round(n * 0.8)} training, ${Math.round(n * 0.2)} test, ${width} encoded columns), ${type}`);
+      console.log('model'.padEnd(9) + shown.map((e) => e.padStart(9)).join('')
+        + (hasSk ? pageEngines.map((e) => `${e.slice(0, 3)}/sk`.padStart(7)).join('') : '') + '   test score: webkit / sklearn');
+      const total = Object.fromEntries(shown.map((e) => [e, 0]));
+      for (const [id] of MODELS[type]) {
+        const key = `${n}/${shape}/${type}/${id}`;
+        const v = Object.fromEntries(shown.map((e) => [e, results[e][key]]));
+        for (const e of shown) total[e] += v[e].ms;
+        const page = v.webkit || v[pageEngines[0]];
+        console.log(id.padEnd(9) + shown.map((e) => fmt(v[e].ms)).join('')
+          + (hasSk ? pageEngines.map((e) => ratio(v[e].ms, v.sklearn.ms)).join('') : '')
+          + `   ${page ? page.score.toFixed(4) : '—'} / ${v.sklearn ? v.sklearn.score.toFixed(4) : '—'}`);
+      }
+      console.log('total'.padEnd(9) + shown.map((e) => fmt(total[e])).join('')
+        + (hasSk ? pageEngines.map((e) => ratio(total[e], total.sklearn)).join('') : ''));
+    }
+  }
 }
 
-console.log('Learners: fit + prediction of the training and test rows, milliseconds (fastest of 3 runs at 1,000 rows).');
-for (const [n, prepared] of tables) {
-  for (const type of Object.keys(MODELS)) {
-    const d = prepared[type];
-    console.log(`\n${n} rows (${d.trainN} training, ${d.testN} test, ${d.Xtrain[0].length} encoded columns), ${type}`);
-    console.log(`${'model'.padEnd(10)}${'node'.padStart(9)}${'browser'.padStart(9)}${'sklearn'.padStart(9)}${'n/skl'.padStart(7)}${'b/skl'.padStart(7)}   test score: page / sklearn`);
-    const total = { node: 0, browser: 0, python: 0 };
-    for (const [id] of MODELS[type]) {
-      const key = `${n}/${type}/${id}`;
-      const a = node[key], b = browser[key], p = python[key];
-      total.node += a.ms;
-      if (b) total.browser += b.ms;
-      if (p) total.python += p.ms;
-      console.log(`${id.padEnd(10)}${fmt(a.ms)}${fmt(b?.ms)}${fmt(p?.ms)}${ratio(a.ms, p?.ms)}${ratio(b?.ms, p?.ms)}   ${a.score.toFixed(4)} / ${p ? p.score.toFixed(4) : '—'}`);
+// How k nearest neighbours grow with the rows: fivefold rows cost less than
+// 25 times as much when the growth is below quadratic.
+if (sizes.includes(10000) && sizes.includes(50000)) {
+  console.log('\nk nearest neighbours, 50,000 rows against 10,000 (25 would be quadratic):');
+  for (const shape of shapes) {
+    for (const type of Object.keys(MODELS)) {
+      const growth = pageEngines.map((e) => {
+        const r = results[e][`50000/${shape}/${type}/knn`].ms / results[e][`10000/${shape}/${type}/knn`].ms;
+        return `${e} ${r.toFixed(1)}`;
+      });
+      console.log(`  ${shape.padEnd(8)} ${type.padEnd(15)} ${growth.join(', ')}`);
     }
-    const has = (o) => Object.keys(o).length > 0;
-    console.log(`${'total'.padEnd(10)}${fmt(total.node)}${fmt(has(browser) ? total.browser : undefined)}${fmt(has(python) ? total.python : undefined)}`
-      + `${ratio(total.node, has(python) ? total.python : undefined)}${ratio(has(browser) ? total.browser : undefined, has(python) ? total.python : undefined)}`);
   }
 }

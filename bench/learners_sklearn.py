@@ -1,6 +1,6 @@
 """The scikit-learn models nearest to the laboratory's learners, timed on the
 rows that bench/learners.mjs wrote: fit plus prediction of the training and
-the test rows, the fastest of `repeat` runs. Prints one JSON object keyed
+the test rows, the mean of `repeat` runs timed together. Prints one JSON object keyed
 "<type>/<model>" with the milliseconds and the test score.
 
     python3 bench/learners_sklearn.py table.csv [repeat]
@@ -68,15 +68,14 @@ def main():
     for kind, models in MODELS.items():
         ytr, yte = (ctr, cte) if kind == "classification" else (rtr, rte)
         for name, make in models.items():
-            best = float("inf")
+            t0 = time.perf_counter()
             for _ in range(repeat):
-                t0 = time.perf_counter()
                 model = make().fit(Xtr, ytr)
                 model.predict(Xtr)
                 pred = model.predict(Xte)
-                best = min(best, (time.perf_counter() - t0) * 1000)
+            ms = (time.perf_counter() - t0) * 1000 / repeat
             score = float(np.mean(pred == yte)) if kind == "classification" else float(r2_score(yte, pred))
-            out[f"{kind}/{name}"] = {"ms": best, "score": score}
+            out[f"{kind}/{name}"] = {"ms": ms, "score": score}
     print(json.dumps(out))
 
 

@@ -6,4 +6,5 @@ cd "$(dirname "$0")/.."
 node tools/build-page.mjs
 node bench/learners.mjs
 node bench/data-in.mjs
+node bench/window-run.mjs
 bash bench/startup.sh

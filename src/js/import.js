@@ -28,36 +28,45 @@ function detectDelimiter(line) {
 
 // Splits one line at the separators outside quotes. A quote toggles the quoted
 // state wherever it stands, "" inside quotes is one quote, and every field is
-// trimmed. Plain runs are taken as slices, so long lines stay linear.
+// trimmed. The line is searched for the next quote and the next separator
+// and taken in slices between them, so long lines stay linear.
 function parseDelimitedLine(line, delimiter) {
-  if (line.indexOf('"') < 0) {
+  let quote = line.indexOf('"');
+  if (quote < 0) {
     const parts = line.split(delimiter);
     for (let i = 0; i < parts.length; i++) parts[i] = parts[i].trim();
     return parts;
   }
-  const sep = delimiter.charCodeAt(0);
   const out = [];
   let value = '';
-  let runStart = 0;
-  let quoted = false;
-  for (let i = 0; i < line.length; i++) {
-    const c = line.charCodeAt(i);
-    if (c === 34) {
-      value += line.slice(runStart, i);
-      if (quoted && line.charCodeAt(i + 1) === 34) {
-        value += '"';
-        i++;
-      } else {
-        quoted = !quoted;
-      }
-      runStart = i + 1;
-    } else if (c === sep && !quoted) {
-      out.push((value + line.slice(runStart, i)).trim());
+  let at = 0;
+  let sep = line.indexOf(delimiter);
+  for (;;) {
+    // Outside quotes: the field ends at the next separator before a quote.
+    if (sep >= 0 && (quote < 0 || sep < quote)) {
+      out.push((value + line.slice(at, sep)).trim());
       value = '';
-      runStart = i + 1;
+      at = sep + 1;
+      sep = line.indexOf(delimiter, at);
+      continue;
     }
+    if (quote < 0) break;
+    // A quoted part: up to the closing quote, "" standing for one quote; a
+    // quote that is never closed runs to the end of the line.
+    value += line.slice(at, quote);
+    at = quote + 1;
+    for (;;) {
+      const close = line.indexOf('"', at);
+      if (close < 0) { value += line.slice(at); at = line.length; break; }
+      value += line.slice(at, close);
+      if (line.charCodeAt(close + 1) === 34) { value += '"'; at = close + 2; continue; }
+      at = close + 1;
+      break;
+    }
+    quote = at < line.length ? line.indexOf('"', at) : -1;
+    if (sep >= 0 && sep < at) sep = line.indexOf(delimiter, at);
   }
-  out.push((value + line.slice(runStart)).trim());
+  out.push((value + line.slice(at)).trim());
   return out;
 }
 
@@ -89,7 +98,9 @@ function parseDatasetText(text, fileName) {
   const rows = [];
   for (let i = 1; i < lines.length; i++) {
     const fields = parseDelimitedLine(lines[i], delimiter);
-    if (fields.every((f) => f === '')) continue;
+    let empty = true;
+    for (let k = 0; k < fields.length && empty; k++) empty = fields[k] === '';
+    if (empty) continue;
     if (fields.length > width) fields.length = width;
     while (fields.length < width) fields.push('');
     rows.push(fields);

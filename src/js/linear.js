@@ -78,77 +78,90 @@ function trainLogistic(data) {
   return { predict: (rows) => predictClasses(scaledRows(rows, scaling), p, bias, weights) };
 }
 
+// Turns the K scores at Z[o] of a row of class c into its error terms
+// (e^0 is 1: the top score needs no exponential).
+function softmaxErrors(Z, o, K, c) {
+  let zMax = -Infinity;
+  for (let k = 0; k < K; k++) zMax = Math.max(zMax, Z[o + k]);
+  let den = 0;
+  for (let k = 0; k < K; k++) {
+    const d = Z[o + k] - zMax;
+    const e = d === 0 ? 1 : Math.exp(Math.min(40, Math.max(-40, d)));
+    Z[o + k] = e;
+    den += e;
+  }
+  for (let k = 0; k < K; k++) Z[o + k] = Z[o + k] / den - (c === k ? 1 : 0);
+}
+
+// The K scores of each of four rows starting at row i of X (p columns)
+// into Z from o on, with the weights W (K rows of q = p + 1, bias first):
+// two classes per pass over the weights.
+function softmaxScores4(W, X, Z, K, p, i, o) {
+  const q = p + 1;
+  const o0 = i * p, o1 = o0 + p, o2 = o1 + p, o3 = o2 + p;
+  const z0 = o, z1 = o + K, z2 = o + 2 * K, z3 = o + 3 * K;
+  let k = 0;
+  for (; k + 1 < K; k += 2) {
+    const wa = k * q + 1, wb = wa + q;
+    let a0 = 0, a1 = 0, a2 = 0, a3 = 0, c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+    for (let j = 0; j < p; j++) {
+      const u = W[wa + j], w = W[wb + j];
+      const x0 = X[o0 + j], x1 = X[o1 + j], x2 = X[o2 + j], x3 = X[o3 + j];
+      a0 += u * x0; a1 += u * x1; a2 += u * x2; a3 += u * x3;
+      c0 += w * x0; c1 += w * x1; c2 += w * x2; c3 += w * x3;
+    }
+    const ba = W[k * q], bb = W[k * q + q];
+    Z[z0 + k] = ba + a0; Z[z1 + k] = ba + a1; Z[z2 + k] = ba + a2; Z[z3 + k] = ba + a3;
+    Z[z0 + k + 1] = bb + c0; Z[z1 + k + 1] = bb + c1; Z[z2 + k + 1] = bb + c2; Z[z3 + k + 1] = bb + c3;
+  }
+  if (k < K) {
+    const wo = k * q + 1;
+    let s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    for (let j = 0; j < p; j++) {
+      const w = W[wo + j];
+      s0 += w * X[o0 + j]; s1 += w * X[o1 + j]; s2 += w * X[o2 + j]; s3 += w * X[o3 + j];
+    }
+    const b = W[k * q];
+    Z[z0 + k] = b + s0; Z[z1 + k] = b + s1; Z[z2 + k] = b + s2; Z[z3 + k] = b + s3;
+  }
+}
+
 // Full-batch Adam on the L2-regularised softmax loss (the bias is not
 // regularised), over the flat standardised rows X of p columns. Gives K
 // weight vectors, the bias first. The weights stay fixed within an
 // iteration, so rows are scored four at a time, two classes per pass over
-// the weights; their gradient terms are then added in row order.
+// the weights; the gradient terms of eight rows are then added in row order
+// in one pass over the gradient.
 function fitSoftmaxWeights(X, p, y, K, C, T) {
   const n = X.length / p, q = p + 1;
   const lambda = 1 / (C * n);
   const W = new Float64Array(K * q), G = new Float64Array(K * q);
   const m = new Float64Array(K * q), v = new Float64Array(K * q);
-  const Z = new Float64Array(4 * K);
+  const Z = new Float64Array(8 * K);
   const lr = 0.03, b1 = 0.9, b2 = 0.999, eps = 1e-8, c1 = 1 - b1, c2 = 1 - b2;
   const cls = Int32Array.from(y);
-
-  // Turns the K scores at Z[o] of a row of class c into its error terms
-  // (e^0 is 1: the top score needs no exponential).
-  const errors = (o, c) => {
-    let zMax = -Infinity;
-    for (let k = 0; k < K; k++) zMax = Math.max(zMax, Z[o + k]);
-    let den = 0;
-    for (let k = 0; k < K; k++) {
-      const d = Z[o + k] - zMax;
-      const e = d === 0 ? 1 : Math.exp(Math.min(40, Math.max(-40, d)));
-      Z[o + k] = e;
-      den += e;
-    }
-    for (let k = 0; k < K; k++) Z[o + k] = Z[o + k] / den - (c === k ? 1 : 0);
-  };
 
   for (let t = 1; t <= T; t++) {
     G.fill(0);
     let i = 0;
-    for (; i + 3 < n; i += 4) {
-      const o0 = i * p, o1 = o0 + p, o2 = o1 + p, o3 = o2 + p;
-      let k = 0;
-      for (; k + 1 < K; k += 2) {
-        const wa = k * q + 1, wb = wa + q;
-        let a0 = 0, a1 = 0, a2 = 0, a3 = 0, b0 = 0, b1 = 0, b2 = 0, b3 = 0;
-        for (let j = 0; j < p; j++) {
-          const u = W[wa + j], w = W[wb + j];
-          const x0 = X[o0 + j], x1 = X[o1 + j], x2 = X[o2 + j], x3 = X[o3 + j];
-          a0 += u * x0; a1 += u * x1; a2 += u * x2; a3 += u * x3;
-          b0 += w * x0; b1 += w * x1; b2 += w * x2; b3 += w * x3;
-        }
-        const ba = W[k * q], bb = W[k * q + q];
-        Z[k] = ba + a0; Z[K + k] = ba + a1; Z[2 * K + k] = ba + a2; Z[3 * K + k] = ba + a3;
-        Z[k + 1] = bb + b0; Z[K + k + 1] = bb + b1; Z[2 * K + k + 1] = bb + b2; Z[3 * K + k + 1] = bb + b3;
-      }
-      if (k < K) {
-        const wo = k * q + 1;
-        let s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-        for (let j = 0; j < p; j++) {
-          const w = W[wo + j];
-          s0 += w * X[o0 + j]; s1 += w * X[o1 + j]; s2 += w * X[o2 + j]; s3 += w * X[o3 + j];
-        }
-        const b = W[k * q];
-        Z[k] = b + s0; Z[K + k] = b + s1; Z[2 * K + k] = b + s2; Z[3 * K + k] = b + s3;
-      }
-      errors(0, cls[i]); errors(K, cls[i + 1]); errors(2 * K, cls[i + 2]); errors(3 * K, cls[i + 3]);
+    for (; i + 7 < n; i += 8) {
+      softmaxScores4(W, X, Z, K, p, i, 0); softmaxScores4(W, X, Z, K, p, i + 4, 4 * K);
+      for (let r = 0; r < 8; r++) softmaxErrors(Z, r * K, K, cls[i + r]);
+      const o0 = i * p;
       for (let k = 0; k < K; k++) {
-        const e0 = Z[k], e1 = Z[K + k], e2 = Z[2 * K + k], e3 = Z[3 * K + k], go = k * q;
-        G[go] = (((G[go] + e0) + e1) + e2) + e3;
-        for (let j = 0, g = go + 1; j < p; j++, g++) {
-          G[g] = (((G[g] + e0 * X[o0 + j]) + e1 * X[o1 + j]) + e2 * X[o2 + j]) + e3 * X[o3 + j];
+        const e0 = Z[k], e1 = Z[K + k], e2 = Z[2 * K + k], e3 = Z[3 * K + k];
+        const e4 = Z[4 * K + k], e5 = Z[5 * K + k], e6 = Z[6 * K + k], e7 = Z[7 * K + k], go = k * q;
+        G[go] = (((((((G[go] + e0) + e1) + e2) + e3) + e4) + e5) + e6) + e7;
+        for (let j = 0, g = go + 1, x = o0; j < p; j++, g++, x++) {
+          G[g] = (((((((G[g] + e0 * X[x]) + e1 * X[x + p]) + e2 * X[x + 2 * p]) + e3 * X[x + 3 * p])
+            + e4 * X[x + 4 * p]) + e5 * X[x + 5 * p]) + e6 * X[x + 6 * p]) + e7 * X[x + 7 * p];
         }
       }
     }
     for (; i < n; i++) {
       const o0 = i * p;
       for (let k = 0; k < K; k++) Z[k] = linearScore(W[k * q], W, k * q + 1, X, o0, p);
-      errors(0, cls[i]);
+      softmaxErrors(Z, 0, K, cls[i]);
       for (let k = 0; k < K; k++) {
         const e0 = Z[k], go = k * q;
         G[go] += e0;

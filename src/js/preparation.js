@@ -5,17 +5,64 @@
 // decimal point; an empty text is missing, not 0.
 function parseNum(v) {
   if (typeof v === 'number') return Number.isFinite(v) ? v : NaN;
-  const text = String(v ?? '').trim().replace(',', '.');
-  if (text === '') return NaN;
-  const n = Number(text);
+  return parseTrimmedNum(String(v ?? '').trim());
+}
+
+const POWERS_OF_TEN = [1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15];
+
+// parseNum of a text that is already trimmed. A plain decimal of at most 15
+// digits (a sign, digits, one point or comma) is read here: its digits as
+// a whole number and the power of ten it is divided by are both exact, so
+// their quotient is the correctly rounded value, the one Number gives.
+// Every other text goes through Number.
+function parseTrimmedNum(text) {
+  const len = text.length;
+  if (len === 0) return NaN;
+  let i = 0, negative = false;
+  const first = text.charCodeAt(0);
+  if (first === 45 || first === 43) { negative = first === 45; i = 1; }
+  let whole = 0, digits = 0, decimals = -1;
+  for (; i < len; i++) {
+    const c = text.charCodeAt(i);
+    if (c >= 48 && c <= 57) {
+      whole = whole * 10 + (c - 48);
+      digits++;
+      if (decimals >= 0) decimals++;
+    } else if ((c === 46 || c === 44) && decimals < 0) {
+      decimals = 0;
+    } else {
+      return parseOtherNum(text);
+    }
+  }
+  if (digits === 0 || digits > 15) return parseOtherNum(text);
+  const value = decimals > 0 ? whole / POWERS_OF_TEN[decimals] : whole;
+  return negative ? -value : value;
+}
+
+function parseOtherNum(text) {
+  const n = Number(text.replace(',', '.'));
   return Number.isFinite(n) ? n : NaN;
 }
 
+// The finite entries sorted ascending by value. A stable sort keeps -0
+// and 0 in the order of the list, which a sort of the numbers alone does
+// not: a zero that is picked takes the sign of that zero in the list.
 function median(nums) {
-  const xs = nums.filter(Number.isFinite).sort((a, b) => a - b);
-  if (!xs.length) return 0;
-  const mid = xs.length >> 1;
-  return xs.length % 2 ? xs[mid] : (xs[mid - 1] + xs[mid]) / 2;
+  const xs = new Float64Array(nums.length);
+  let n = 0;
+  for (let i = 0; i < nums.length; i++) if (Number.isFinite(nums[i])) xs[n++] = nums[i];
+  if (!n) return 0;
+  const sorted = xs.slice(0, n).sort();
+  const at = (k) => {
+    if (sorted[k] !== 0) return sorted[k];
+    let first = k;
+    while (first > 0 && sorted[first - 1] === 0) first--;
+    let rank = k - first;
+    for (let i = 0; i < n; i++) if (xs[i] === 0 && rank-- === 0) return xs[i];
+    return sorted[k];
+  };
+  const mid = n >> 1;
+  return n % 2 ? at(mid) : (at(mid - 1) + at(mid)) / 2;
 }
 
 // Fisher-Yates from the last position down; one draw per position after the first.
@@ -38,10 +85,6 @@ function compareTexts(a, b) {
   return a < b ? -1 : a > b ? 1 : 0;
 }
 
-function distinctSorted(texts) {
-  return Array.from(new Set(texts)).sort(compareTexts);
-}
-
 const PREP_CONTROLS = ['missing', 'onehot', 'scale', 'split', 'seed'];
 
 // A preparation option changed: the standing training no longer applies.
@@ -59,7 +102,7 @@ function isIndexLikeLabel(label) {
 }
 
 function appendAll(list, items) {
-  for (const x of items) list.push(x);
+  for (let i = 0; i < items.length; i++) list.push(items[i]);
 }
 
 // Seeded train/test positions: stratified by label for classification, one
@@ -76,11 +119,11 @@ function makeSplitIndices(targets, type, trainPct, seed) {
   }
 
   const groups = new Map();
-  targets.forEach((t, i) => {
-    const label = cellText(t);
-    if (!groups.has(label)) groups.set(label, []);
-    groups.get(label).push(i);
-  });
+  for (let i = 0; i < targets.length; i++) {
+    const label = cellText(targets[i]);
+    const group = groups.get(label);
+    if (group) group.push(i); else groups.set(label, [i]);
+  }
   const labels = Array.from(groups.keys());
   const indexLike = labels.filter(isIndexLikeLabel).sort((a, b) => Number(a) - Number(b));
   const others = labels.filter((l) => !isIndexLikeLabel(l));
@@ -119,41 +162,59 @@ function readSeed() {
   return n === 0 || Number.isNaN(n) ? 42 : n;
 }
 
-// One input column over the kept rows, read once: the trimmed text of every
-// cell and the number it reads as (NaN when blank or not a number).
+// One input column over the kept rows, read once in row order: the trimmed
+// text of every cell, the number it reads as (NaN when blank or not a
+// number) and whether it is blank. The passes that follow in the order of
+// the split read only the typed arrays, not the texts.
 function readColumn(rows, idx) {
-  const texts = new Array(rows.length);
-  const nums = new Float64Array(rows.length);
-  for (let i = 0; i < rows.length; i++) {
+  const n = rows.length;
+  const texts = new Array(n), nums = new Float64Array(n), blank = new Uint8Array(n);
+  for (let i = 0; i < n; i++) {
     const text = cellText(rows[i][idx]).trim();
     texts[i] = text;
-    nums[i] = text === '' ? NaN : parseNum(text);
+    nums[i] = parseTrimmedNum(text);
+    blank[i] = text === '' ? 1 : 0;
   }
-  return { texts, nums };
+  return { texts, nums, blank };
+}
+
+// The column's distinct non-blank texts in order of first appearance
+// (`distinct`) and per kept row the position of its text among them (`ids`,
+// -1 when blank); worked out once, for a categorical column.
+function distinctTexts(col) {
+  if (col.ids) return col;
+  const seen = new Map(), distinct = [], ids = new Int32Array(col.texts.length);
+  for (let i = 0; i < ids.length; i++) {
+    if (col.blank[i]) { ids[i] = -1; continue; }
+    const text = col.texts[i];
+    let id = seen.get(text);
+    if (id === undefined) { id = distinct.length; seen.set(text, id); distinct.push(text); }
+    ids[i] = id;
+  }
+  col.ids = ids;
+  col.distinct = distinct;
+  return col;
 }
 
 // Numeric when at least 90 % of the non-blank training texts are numbers.
 function isNumericColumn(col, positions) {
   let kept = 0, numbers = 0;
-  for (const i of positions) {
-    if (col.texts[i] === '') continue;
+  for (let q = 0; q < positions.length; q++) {
+    const i = positions[q];
+    if (col.blank[i]) continue;
     kept++;
     if (Number.isFinite(col.nums[i])) numbers++;
   }
   return kept > 0 && numbers * 10 >= kept * 9;
 }
 
-function nonBlankTexts(col, positions) {
-  const out = [];
-  for (const i of positions) if (col.texts[i] !== '') out.push(col.texts[i]);
-  return out;
-}
-
 // Over all kept rows, training and test alike.
 function buildInputSpec(name, numeric, col) {
   if (numeric) {
     let min = Infinity, max = -Infinity, example;
-    for (const v of col.nums) {
+    const nums = col.nums;
+    for (let i = 0; i < nums.length; i++) {
+      const v = nums[i];
       if (!Number.isFinite(v)) continue;
       if (example === undefined) example = v;
       if (v < min) min = v;
@@ -161,16 +222,32 @@ function buildInputSpec(name, numeric, col) {
     }
     return { name, numeric: true, min, max, example };
   }
-  const texts = col.texts.filter((t) => t !== '');
-  return { name, numeric: false, categories: distinctSorted(texts), example: texts.length ? texts[0] : '' };
+  const { distinct } = distinctTexts(col);
+  return { name, numeric: false, categories: distinct.slice().sort(compareTexts), example: distinct.length ? distinct[0] : '' };
 }
 
-// From the training rows only.
+// From the training rows only. A categorical encoder also gives, per kept
+// row, the position of its text among the categories (`codes`: -1 for a
+// text that is not among them, -2 for a blank one).
 function buildEncoder(name, idx, numeric, col, trainPositions) {
-  if (numeric) return { kind: 'num', name, idx, fill: median(trainPositions.map((i) => col.nums[i])) };
-  const texts = nonBlankTexts(col, trainPositions);
-  const cats = texts.length ? distinctSorted(texts) : ['(prazno)'];
-  return { kind: 'cat', name, idx, cats, catIndex: new Map(cats.map((c, i) => [c, i])) };
+  if (numeric) {
+    const values = new Float64Array(trainPositions.length);
+    for (let q = 0; q < trainPositions.length; q++) values[q] = col.nums[trainPositions[q]];
+    return { kind: 'num', name, idx, fill: median(values) };
+  }
+  const { ids, distinct } = distinctTexts(col);
+  const inTraining = new Uint8Array(distinct.length);
+  for (let q = 0; q < trainPositions.length; q++) {
+    const id = ids[trainPositions[q]];
+    if (id >= 0) inTraining[id] = 1;
+  }
+  const found = distinct.filter((_, id) => inTraining[id]);
+  const cats = found.length ? found.sort(compareTexts) : ['(prazno)'];
+  const catIndex = new Map(cats.map((c, i) => [c, i]));
+  const codeOf = Int32Array.from(distinct, (text) => (catIndex.has(text) ? catIndex.get(text) : -1));
+  const codes = new Int32Array(ids.length);
+  for (let i = 0; i < ids.length; i++) codes[i] = ids[i] < 0 ? -2 : codeOf[ids[i]];
+  return { kind: 'cat', name, idx, cats, catIndex, codes };
 }
 
 function encoderFeatureNames(enc) {
@@ -200,15 +277,35 @@ const MISSING_CATEGORY = (name) => 'Nedostaje kategorijska vrednost u koloni "' 
 const NEW_CASE_NUMBER = (name) => 'Unesi brojčanu vrednost za "' + name + '".';
 const NEW_CASE_CATEGORY = (name) => 'Izaberi vrednost za "' + name + '".';
 
-// The kept rows at `positions`, encoded in that order; encoder k reads column k.
+// The kept rows at `positions`, encoded in that order; encoder k reads
+// column k. The first cell that cannot be encoded (rows in order, encoders
+// in order within a row) decides the error.
 function encodeRows(positions, encoders, columns, fillMissing) {
-  return positions.map((i) => {
-    const out = [];
-    for (let k = 0; k < encoders.length; k++) {
-      encodeValue(encoders[k], columns[k].nums[i], columns[k].texts[i], fillMissing, out, MISSING_NUMBER, MISSING_CATEGORY);
+  const K = encoders.length;
+  const blankCode = encoders.map((enc) => (enc.kind === 'cat' && enc.catIndex.has('(prazno)') ? enc.catIndex.get('(prazno)') : -1));
+  const out = new Array(positions.length);
+  for (let r = 0; r < positions.length; r++) {
+    const i = positions[r];
+    const row = [];
+    for (let k = 0; k < K; k++) {
+      const enc = encoders[k];
+      if (enc.kind === 'num') {
+        const num = columns[k].nums[i];
+        if (Number.isFinite(num)) row.push(num);
+        else if (fillMissing) row.push(enc.fill);
+        else throw new Error(MISSING_NUMBER(enc.name));
+        continue;
+      }
+      let hit = enc.codes[i];
+      if (hit === -2) {
+        if (!fillMissing) throw new Error(MISSING_CATEGORY(enc.name));
+        hit = blankCode[k];
+      }
+      for (let c = 0, m = enc.cats.length; c < m; c++) row.push(c === hit ? 1 : 0);
     }
-    return out;
-  });
+    out[r] = row;
+  }
+  return out;
 }
 
 // Population mean and standard deviation of every encoded training column
@@ -281,8 +378,8 @@ function buildPreparedData() {
   const fillMissing = $('missing').checked;
   const Xtrain = encodeRows(split.train, encoders, columns, fillMissing);
   const Xtest = encodeRows(split.test, encoders, columns, fillMissing);
-  let yTrain = split.train.map((i) => targets[i]);
-  let yTest = split.test.map((i) => targets[i]);
+  let yTrain = regression ? split.train.map((i) => targets[i]) : null;
+  let yTest = regression ? split.test.map((i) => targets[i]) : null;
 
   let stats = null;
   if ($('scale').checked) {
@@ -291,13 +388,17 @@ function buildPreparedData() {
     for (const row of Xtest) standardiseRow(row, stats);
   }
 
+  // The training and the test rows together are all kept rows: their
+  // labels are read once in row order.
   let classes = null;
   if (!regression) {
-    classes = distinctSorted(yTrain.concat(yTest));
+    const labels = distinctTexts({ texts: targets, blank: new Uint8Array(targets.length) });
+    classes = labels.distinct.slice().sort(compareTexts);
     if (classes.length < 2) throw new Error('Za klasifikaciju su potrebne najmanje dve klase.');
     const classIndex = new Map(classes.map((c, i) => [c, i]));
-    yTrain = yTrain.map((y) => classIndex.get(y));
-    yTest = yTest.map((y) => classIndex.get(y));
+    const classOf = labels.distinct.map((label) => classIndex.get(label));
+    yTrain = split.train.map((i) => classOf[labels.ids[i]]);
+    yTest = split.test.map((i) => classOf[labels.ids[i]]);
   }
 
   // A new case is encoded with the training rows' encoders and statistics;

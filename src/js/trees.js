@@ -6,7 +6,7 @@ function classImpurity(y, idx) {
   const n = idx.length;
   if (!n) return 0;
   const counts = [];
-  for (const i of idx) counts[y[i]] = (counts[y[i]] || 0) + 1;
+  for (let q = 0; q < n; q++) { const c = y[idx[q]]; counts[c] = (counts[c] || 0) + 1; }
   let g = 1;
   for (let c = 0; c < counts.length; c++) {
     if (counts[c]) { const q = counts[c] / n; g -= q * q; }
@@ -18,17 +18,17 @@ function regImpurity(y, idx) {
   const n = idx.length;
   if (!n) return 0;
   let sum = 0;
-  for (const i of idx) sum += y[i];
+  for (let q = 0; q < n; q++) sum += y[idx[q]];
   const mean = sum / n;
   let ss = 0;
-  for (const i of idx) { const d = y[i] - mean; ss += d * d; }
+  for (let q = 0; q < n; q++) { const d = y[idx[q]] - mean; ss += d * d; }
   return ss / n;
 }
 
 // Ties go to the smallest class index.
 function majorityY(y, idx) {
   const counts = [];
-  for (const i of idx) counts[y[i]] = (counts[y[i]] || 0) + 1;
+  for (let q = 0; q < idx.length; q++) { const c = y[idx[q]]; counts[c] = (counts[c] || 0) + 1; }
   let best = 0, bestCount = 0;
   for (let c = 0; c < counts.length; c++) {
     if ((counts[c] || 0) > bestCount) { best = c; bestCount = counts[c]; }
@@ -38,7 +38,7 @@ function majorityY(y, idx) {
 
 function meanY(y, idx) {
   let sum = 0;
-  for (const i of idx) sum += y[i];
+  for (let q = 0; q < idx.length; q++) sum += y[idx[q]];
   return sum / Math.max(1, idx.length);
 }
 

@@ -1,5 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { learnerPage, fingerprint, near, prepare, hits, testR2 } from './learner-helpers.mjs';
 import { definePageTables } from '../../bench/learners-data.mjs';
 
@@ -146,6 +147,11 @@ test('the linear learners give the same output as ever on generated tables', () 
     ['trainLinearSVR(reg)', 'reg', '3ef07e25515e3eb0'],
   ];
   for (const [fit, data, expected] of cases) assert.equal(fingerprint(E, fit, data), expected, fit);
+  // The weights themselves, on a row count that leaves a remainder after
+  // the blocks of rows the gradient is summed in.
+  const weights = E(`(() => { const rows = cls.Xtrain.slice(0, 397), s = columnScaling(rows);
+    return JSON.stringify(fitSoftmaxWeights(scaledRows(rows, s), s.mean.length, cls.yTrain.slice(0, 397), 3, 1, 120)); })()`);
+  assert.equal(createHash('sha256').update(weights).digest('hex').slice(0, 16), 'd90b5e300dbf6829');
 });
 
 test('linear learners on the teaching datasets, with and without standardisation', () => {

@@ -1,0 +1,209 @@
+// Delimited-text import: a user's CSV/TSV/TXT file becomes a dataset record.
+
+const HEADER_AND_ROW_MESSAGE = 'Dataset mora imati zaglavlje i najmanje jedan red podataka.';
+const NO_ROWS_MESSAGE = 'Nisu pronađeni redovi podataka.';
+const READ_FAILED_MESSAGE = 'Fajl nije mogao da se pročita.';
+
+// Any character that String.prototype.trim would not remove.
+const NON_BLANK = /\S/;
+
+function isBlankText(text) {
+  return !NON_BLANK.test(text);
+}
+
+// The separator of the header line: the most frequent of comma, semicolon and
+// tab; equal counts keep that order; none at all means comma.
+function detectDelimiter(line) {
+  let comma = 0, semicolon = 0, tab = 0;
+  for (let i = 0; i < line.length; i++) {
+    const c = line.charCodeAt(i);
+    if (c === 44) comma++;
+    else if (c === 59) semicolon++;
+    else if (c === 9) tab++;
+  }
+  if (comma >= semicolon && comma >= tab) return ',';
+  if (semicolon >= tab) return ';';
+  return '\t';
+}
+
+// Splits one line at the separators outside quotes. A quote toggles the quoted
+// state wherever it stands, "" inside quotes is one quote, and every field is
+// trimmed. Plain runs are taken as slices, so long lines stay linear.
+function parseDelimitedLine(line, delimiter) {
+  if (line.indexOf('"') < 0) {
+    const parts = line.split(delimiter);
+    for (let i = 0; i < parts.length; i++) parts[i] = parts[i].trim();
+    return parts;
+  }
+  const sep = delimiter.charCodeAt(0);
+  const out = [];
+  let value = '';
+  let runStart = 0;
+  let quoted = false;
+  for (let i = 0; i < line.length; i++) {
+    const c = line.charCodeAt(i);
+    if (c === 34) {
+      value += line.slice(runStart, i);
+      if (quoted && line.charCodeAt(i + 1) === 34) {
+        value += '"';
+        i++;
+      } else {
+        quoted = !quoted;
+      }
+      runStart = i + 1;
+    } else if (c === sep && !quoted) {
+      out.push((value + line.slice(runStart, i)).trim());
+      value = '';
+      runStart = i + 1;
+    }
+  }
+  out.push((value + line.slice(runStart)).trim());
+  return out;
+}
+
+// Empty names become kolona_<position>; the k-th repeat of a name gets _k.
+function cleanColumnNames(fields) {
+  const named = fields.map((name, i) => (name === '' ? 'kolona_' + (i + 1) : name));
+  const seen = new Map();
+  return named.map((name) => {
+    const k = (seen.get(name) || 0) + 1;
+    seen.set(name, k);
+    return k === 1 ? name : name + '_' + k;
+  });
+}
+
+// podaci.csv -> podaci, a.b.csv -> a.b; a name without an extension stays.
+function datasetNameFromFile(fileName) {
+  return String(fileName ?? '').replace(/\.[^.]+$/, '');
+}
+
+function parseDatasetText(text, fileName) {
+  let source = String(text ?? '');
+  if (source.charCodeAt(0) === 0xFEFF) source = source.slice(1);
+  const lines = source.split(/\r\n|\r|\n/).filter((line) => !isBlankText(line));
+  if (lines.length < 2) throw new Error(HEADER_AND_ROW_MESSAGE);
+
+  const delimiter = detectDelimiter(lines[0]);
+  const cols = cleanColumnNames(parseDelimitedLine(lines[0], delimiter));
+  const width = cols.length;
+  const rows = [];
+  for (let i = 1; i < lines.length; i++) {
+    const fields = parseDelimitedLine(lines[i], delimiter);
+    if (fields.every((f) => f === '')) continue;
+    if (fields.length > width) fields.length = width;
+    while (fields.length < width) fields.push('');
+    rows.push(fields);
+  }
+  if (!rows.length) throw new Error(NO_ROWS_MESSAGE);
+
+  const target = cols[width - 1];
+  return {
+    name: datasetNameFromFile(fileName),
+    sub: 'Lični dataset',
+    type: inferProblemType(rows.map((r) => r[width - 1])),
+    target,
+    cols,
+    rows,
+    totalRows: rows.length,
+    delimiter,
+  };
+}
+
+// Classification unless every non-blank value is a finite number and the
+// column has more distinct values (as trimmed texts) than max(10, 8 % of them).
+function inferProblemType(values) {
+  const kept = [];
+  for (const v of values) {
+    const text = cellText(v).trim();
+    if (text !== '') kept.push(text);
+  }
+  if (!kept.length) return 'classification';
+  if (kept.some((t) => !Number.isFinite(parseNum(t)))) return 'classification';
+  const distinct = new Set(kept).size;
+  return distinct <= Math.max(10, Math.round(0.08 * kept.length)) ? 'classification' : 'regression';
+}
+
+// Columns whose non-blank values in the first 200 rows are numbers in
+// strictly more than 80 % of cases.
+function numericColumnCount(d) {
+  const rows = d.rows.slice(0, 200);
+  let count = 0;
+  for (let j = 0; j < d.cols.length; j++) {
+    let kept = 0, numbers = 0;
+    for (const row of rows) {
+      const text = cellText(row[j]).trim();
+      if (text === '') continue;
+      kept++;
+      if (Number.isFinite(parseNum(text))) numbers++;
+    }
+    if (kept > 0 && numbers * 5 > kept * 4) count++;
+  }
+  return count;
+}
+
+// UTF-8 unless a byte-order mark names UTF-8, UTF-16LE or UTF-16BE; the
+// decoder drops the mark and turns invalid bytes into U+FFFD.
+function decodeFileBytes(buffer) {
+  const bytes = new Uint8Array(buffer);
+  let encoding = 'utf-8';
+  if (bytes[0] === 0xFF && bytes[1] === 0xFE) encoding = 'utf-16le';
+  else if (bytes[0] === 0xFE && bytes[1] === 0xFF) encoding = 'utf-16be';
+  return new TextDecoder(encoding).decode(bytes);
+}
+
+function readFileText(file, onText, onFailure) {
+  const reader = new FileReader();
+  reader.onload = () => {
+    let text;
+    try {
+      text = decodeFileBytes(reader.result);
+    } catch (e) {
+      onFailure();
+      return;
+    }
+    onText(text);
+  };
+  reader.onerror = onFailure;
+  try {
+    reader.readAsArrayBuffer(file);
+  } catch (e) {
+    onFailure();
+  }
+}
+
+// Makes a parsed record the current dataset with its default model.
+function useCustomDataset(record) {
+  S.custom = record;
+  S.data = 'custom';
+  S.model = record.type === 'regression' ? 'linear' : 'logistic';
+  S.selectedModels = [S.model];
+  S.params = {};
+  S.paramMode = 'recommended';
+  S.results = [];
+  S.trained = false;
+  S.last = null;
+  S.featureCols = [];
+}
+
+function loadCustomFile(file) {
+  readFileText(file, (text) => {
+    let record;
+    try {
+      record = parseDatasetText(text, file.name);
+    } catch (e) {
+      $('uploadStatus').textContent = 'Greška: ' + e.message;
+      return;
+    }
+    useCustomDataset(record);
+    $('uploadStatus').textContent =
+      'Učitano: ' + file.name + ' · ' + record.totalRows + ' redova · ' + record.cols.length + ' kolona.';
+    render();
+  }, () => {
+    $('uploadStatus').textContent = READ_FAILED_MESSAGE;
+  });
+}
+
+function chooseDatasetFile(event) {
+  const file = event.target.files && event.target.files[0];
+  if (file) loadCustomFile(file);
+}
