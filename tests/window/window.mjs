@@ -41,6 +41,9 @@ export async function runInWindow(body, { files = [], timeoutMs = 120000, env = 
         VIRELKA_DRIVER_SCRIPT: script,
         VIRELKA_DRIVER_OUT: out,
         VIRELKA_DRIVER_FILES: list,
+        // Mesa's shader cache is still being written as the window ends and
+        // would keep its temporary home from being removed.
+        MESA_SHADER_CACHE_DISABLE: 'true',
         ...env,
       },
     });
@@ -66,6 +69,11 @@ export async function runInWindow(body, { files = [], timeoutMs = 120000, env = 
     if ('error' in doc) throw new Error(doc.error);
     return { value: doc.value, alerts: doc.alerts };
   } finally {
-    rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 50 });
+    try {
+      rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    } catch (e) {
+      // A leftover temporary folder is not the window's fault.
+      console.error(`could not remove ${dir}: ${e.message}`);
+    }
   }
 }
