@@ -27,9 +27,7 @@ test: build
 	node --test --test-concurrency=1 tests/browser/
 	node --test --test-concurrency=1 tests/window/
 
-bench:
-	@bash tools/install-deps.sh --bench
-	@$(MAKE) --no-print-directory build
+bench: build
 	@bash bench/run-all.sh
 
 clean:
