@@ -6,29 +6,29 @@ function trainingStands() {
   return S.trained && !!S.mlData && S.results.length > 0;
 }
 
-function predictionField(spec) {
-  const control = spec.numeric ? el('input') : el('select');
-  control.setAttribute('data-predict-feature', spec.name);
+function predictionField(input) {
+  const control = input.numeric ? el('input') : el('select');
+  control.setAttribute('data-predict-feature', input.name);
   let note;
-  if (spec.numeric) {
+  if (input.numeric) {
     control.type = 'number';
     control.step = 'any';
-    control.min = String(spec.min);
-    control.max = String(spec.max);
-    control.placeholder = 'npr. ' + String(spec.example);
-    note = 'U datasetu: ' + String(spec.min) + ' – ' + String(spec.max);
+    control.min = String(input.min);
+    control.max = String(input.max);
+    control.placeholder = 'npr. ' + String(input.example);
+    note = 'U datasetu: ' + String(input.min) + ' – ' + String(input.max);
   } else {
     const none = el('option', undefined, ['— izaberi —']);
     none.value = '';
     control.append(none);
-    for (const c of spec.categories) {
+    for (const c of input.categories) {
       const option = el('option', undefined, [c]);
       option.value = c;
       control.append(option);
     }
     note = 'Kategorijska promenljiva';
   }
-  return el('div', 'prediction-field', [el('label', undefined, [spec.name]), control, el('div', 'prediction-note', [note])]);
+  return el('div', 'prediction-field', [el('label', undefined, [input.name]), control, el('div', 'prediction-note', [note])]);
 }
 
 function renderPredictionForm() {
@@ -141,10 +141,10 @@ function predictNewCase() {
 function fillPredictionExample() {
   if (!S.mlData) return;
   const controls = predictionControls();
-  for (const spec of S.mlData.inputSpecs) {
-    const control = controls.find((c) => c.getAttribute('data-predict-feature') === spec.name);
+  for (const input of S.mlData.inputSpecs) {
+    const control = controls.find((c) => c.getAttribute('data-predict-feature') === input.name);
     if (!control) continue;
-    control.value = spec.example === undefined ? '' : String(spec.example);
+    control.value = input.example === undefined ? '' : String(input.example);
   }
   $('predictionMessage').textContent = 'Popunjen je primer vrednostima iz dataseta. Možeš ih promeniti pre predikcije.';
 }

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -28,10 +29,11 @@ inline std::string slurp(const std::string& path) {
 
 // Forks; the child's standard output and error go to temporary files.
 inline ChildResult run(const std::function<void()>& in_child) {
-  char out_path[] = "/tmp/child-out-XXXXXX";
-  char err_path[] = "/tmp/child-err-XXXXXX";
-  const int out_fd = mkstemp(out_path);
-  const int err_fd = mkstemp(err_path);
+  const std::string tmp = std::filesystem::temp_directory_path().string();
+  std::string out_path = tmp + "/child-out-XXXXXX";
+  std::string err_path = tmp + "/child-err-XXXXXX";
+  const int out_fd = mkstemp(out_path.data());
+  const int err_fd = mkstemp(err_path.data());
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
@@ -49,8 +51,8 @@ inline ChildResult run(const std::function<void()>& in_child) {
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.out = slurp(out_path);
   result.err = slurp(err_path);
-  unlink(out_path);
-  unlink(err_path);
+  unlink(out_path.c_str());
+  unlink(err_path.c_str());
   return result;
 }
 

@@ -104,11 +104,11 @@ test('selection order, problem type and the values in force shape the models', (
     'from sklearn.neighbors import KNeighborsRegressor', 'from sklearn.svm import SVR', 'from sklearn.linear_model import LinearRegression']);
   assert.equal(line(p, '"RF'), '"RF — Random Forest": RandomForestRegressor(n_estimators=40, max_depth=8, random_state=42),');
   assert.equal(line(p, '"Linearna'), '"Linearna regresija": LinearRegression()');
-  const spec = (id, t) => p.V(`pythonSpec(${JSON.stringify(id)}, ${JSON.stringify(t)})`);
-  assert.deepEqual(spec('svc', 'regression'), ['from sklearn.svm import SVC', 'SVC(C=1, kernel="rbf")']);
-  assert.deepEqual(spec('svr', 'classification'), ['from sklearn.svm import SVR', 'SVR(C=1, kernel="rbf")']);
-  assert.deepEqual(spec('nb', 'classification'), ['from sklearn.naive_bayes import GaussianNB', 'GaussianNB()']);
-  assert.deepEqual(spec('xgb', 'classification'), ['', '']);
+  const constructorOf = (id, t) => p.V(`pythonSpec(${JSON.stringify(id)}, ${JSON.stringify(t)})`);
+  assert.deepEqual(constructorOf('svc', 'regression'), ['from sklearn.svm import SVC', 'SVC(C=1, kernel="rbf")']);
+  assert.deepEqual(constructorOf('svr', 'classification'), ['from sklearn.svm import SVR', 'SVR(C=1, kernel="rbf")']);
+  assert.deepEqual(constructorOf('nb', 'classification'), ['from sklearn.naive_bayes import GaussianNB', 'GaussianNB()']);
+  assert.deepEqual(constructorOf('xgb', 'classification'), ['', '']);
 
   // Own values are written only in manual mode, as stored (an emptied field is 0).
   p.E(`Object.assign(paramsFor('knn'), { neighbors: 7.5, weights: 'distance' });
