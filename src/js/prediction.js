@@ -109,7 +109,7 @@ function showPrediction(entries, type) {
     fill($('predictionBestSummary'), [bestSummary(best, best.label,
       ['Većinsko slaganje svih modela: ', bold(label), ' (' + votes + '/' + entries.length + ')'])]);
     predictionTableRows(entries, ['Model', 'Predikcija klase', 'Test tačnost modela'],
-      (e) => e.label, (t) => (t * 100).toFixed(1) + '%');
+      (e) => e.label, pct1);
   } else {
     const finite = entries.map((e) => e.value).filter((v) => typeof v === 'number' && Number.isFinite(v));
     let sum = 0;
