@@ -8,8 +8,9 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake g++ make pkg-config libpng-dev binutils-mingw-w64-x86-64
   libgtk-3-dev libwebkit2gtk-4.1-dev libgl1-mesa-dri libbrotli-dev libgtest-dev
-  xvfb xauth x11-utils xdotool imagemagick fonts-noto-color-emoji
+  xvfb xauth x11-utils xdotool openbox imagemagick fonts-noto-color-emoji
   chromium
+  clang-format
   # what the exported Python script runs on; a page test runs it
   python3-sklearn python3-pandas
 )
