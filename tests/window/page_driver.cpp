@@ -12,7 +12,15 @@
 // While the body runs, alert/confirm/prompt dialogs are closed at once and
 // their messages collected, and a file chooser opened by the page is
 // answered with the files listed, one path per line, in the file named by
-// VIRELKA_DRIVER_FILES (or cancelled when there is none).
+// VIRELKA_DRIVER_FILES (or cancelled when there is none). Every answer also
+// counts the file chooser requests the page has made so far ("choosers").
+//
+// With VIRELKA_DRIVER_SOCKET set instead, the module serves a session: once
+// the page has loaded it connects to that Unix socket, and each line it reads
+// there is a JSON string holding one body to run; each outcome goes back as
+// one line of the JSON document above. The process ends when the socket
+// closes.
+#include <gio/gunixsocketaddress.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -22,6 +30,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,8 +38,13 @@ namespace {
 std::string script_body;
 std::string out_path;
 std::string files_path;
+std::string socket_path;
 std::vector<std::string> alerts;
+int choosers = 0;
 bool started = false;
+WebKitWebView* page = nullptr;
+GSocketConnection* session = nullptr;
+GDataInputStream* session_in = nullptr;
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -50,10 +64,14 @@ std::string json_string(const std::string& text) {
   return out;
 }
 
-[[noreturn]] void finish(const std::string& field, const std::string& json, int code) {
+std::string outcome(const std::string& field, const std::string& json) {
   std::string doc = "{\"" + field + "\":" + json + ",\"alerts\":[";
   for (size_t i = 0; i < alerts.size(); i++) doc += (i ? "," : "") + json_string(alerts[i]);
-  doc += "]}\n";
+  return doc + "],\"choosers\":" + std::to_string(choosers) + "}\n";
+}
+
+[[noreturn]] void finish(const std::string& field, const std::string& json, int code) {
+  const std::string doc = outcome(field, json);
   if (FILE* out = std::fopen(out_path.c_str(), "wb")) {
     std::fwrite(doc.data(), 1, doc.size(), out);
     std::fclose(out);
@@ -63,17 +81,69 @@ std::string json_string(const std::string& text) {
   _exit(code);
 }
 
-void on_done(GObject* view, GAsyncResult* result, gpointer) {
+// The body's outcome as {field, json}: "value" with its JSON, or "error".
+std::pair<std::string, std::string> finished_body(GObject* view, GAsyncResult* result) {
   GError* error = nullptr;
   JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
-  if (!value) finish("error", json_string(error ? error->message : "unknown error"), 1);
+  if (!value) {
+    std::string message = json_string(error ? error->message : "unknown error");
+    if (error) g_error_free(error);
+    return {"error", message};
+  }
   std::string json = "null";
   if (!jsc_value_is_undefined(value)) {
     gchar* text = jsc_value_to_json(value, 0);
     if (text) json = text;
     g_free(text);
   }
-  finish("value", json, 0);
+  g_object_unref(value);
+  return {"value", json};
+}
+
+void on_done(GObject* view, GAsyncResult* result, gpointer) {
+  const auto [field, json] = finished_body(view, result);
+  finish(field, json, field == "value" ? 0 : 1);
+}
+
+void read_request();
+
+void on_session_done(GObject* view, GAsyncResult* result, gpointer) {
+  const auto [field, json] = finished_body(view, result);
+  const std::string doc = outcome(field, json);
+  GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(session));
+  if (!g_output_stream_write_all(out, doc.data(), doc.size(), nullptr, nullptr, nullptr)) _exit(1);
+  read_request();
+}
+
+void on_request(GObject*, GAsyncResult* result, gpointer) {
+  gsize size = 0;
+  gchar* line = g_data_input_stream_read_line_finish_utf8(session_in, result, &size, nullptr);
+  if (!line) _exit(0);  // the session closed
+  JSCContext* context = jsc_context_new();
+  JSCValue* body = jsc_value_new_from_json(context, line);
+  g_free(line);
+  if (!body || !jsc_value_is_string(body)) _exit(1);
+  gchar* text = jsc_value_to_string(body);
+  g_object_unref(body);
+  g_object_unref(context);
+  webkit_web_view_call_async_javascript_function(page, text, -1, nullptr, nullptr, nullptr, nullptr, on_session_done,
+                                                 nullptr);
+  g_free(text);
+}
+
+void read_request() {
+  g_data_input_stream_read_line_async(session_in, G_PRIORITY_DEFAULT, nullptr, on_request, nullptr);
+}
+
+void start_session() {
+  GSocketClient* client = g_socket_client_new();
+  GSocketAddress* address = g_unix_socket_address_new(socket_path.c_str());
+  session = g_socket_client_connect(client, G_SOCKET_CONNECTABLE(address), nullptr, nullptr);
+  g_object_unref(address);
+  g_object_unref(client);
+  if (!session) _exit(1);
+  session_in = g_data_input_stream_new(g_io_stream_get_input_stream(G_IO_STREAM(session)));
+  read_request();
 }
 
 gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
@@ -85,6 +155,7 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) 
 }
 
 gboolean on_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer) {
+  ++choosers;
   std::vector<std::string> paths;
   if (!files_path.empty()) {
     std::istringstream lines(read_file(files_path));
@@ -110,6 +181,11 @@ gboolean on_load_changed(GSignalInvocationHint*, guint, const GValue* params, gp
   started = true;
   g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
   g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_file_chooser), nullptr);
+  page = view;
+  if (!socket_path.empty()) {
+    start_session();
+    return TRUE;
+  }
   webkit_web_view_call_async_javascript_function(view, script_body.c_str(), -1, nullptr, nullptr, nullptr,
                                                  nullptr, on_done, nullptr);
   return TRUE;
@@ -120,9 +196,15 @@ gboolean on_load_changed(GSignalInvocationHint*, guint, const GValue* params, gp
 extern "C" G_MODULE_EXPORT void gtk_module_init(gint*, gchar***) {
   const char* script = std::getenv("VIRELKA_DRIVER_SCRIPT");
   const char* out = std::getenv("VIRELKA_DRIVER_OUT");
-  if (!script || !out) return;
-  script_body = read_file(script);
-  out_path = out;
+  const char* socket = std::getenv("VIRELKA_DRIVER_SOCKET");
+  if (socket) {
+    socket_path = socket;
+  } else if (script && out) {
+    script_body = read_file(script);
+    out_path = out;
+  } else {
+    return;
+  }
   if (const char* files = std::getenv("VIRELKA_DRIVER_FILES")) files_path = files;
   g_type_class_unref(g_type_class_ref(WEBKIT_TYPE_WEB_VIEW));  // registers its signals
   g_signal_add_emission_hook(g_signal_lookup("load-changed", WEBKIT_TYPE_WEB_VIEW), 0, on_load_changed, nullptr,

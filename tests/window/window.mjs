@@ -9,8 +9,24 @@
 // the page has loaded; its returned value must be JSON-serialisable. `files`
 // answers the file chooser the page opens. The promise rejects with the
 // page's error, or when the window does not answer within `timeoutMs`.
-import { spawn } from 'node:child_process';
+//
+// `openWindow` keeps the window open for a session of several bodies, with
+// real input sent from outside in between:
+//
+//   const w = await openWindow({ wm: true });
+//   await w.run(`$('split').focus();`);
+//   await w.xdotool('type', '2,5');
+//   const value = await w.run(`return $('split').value;`);
+//   await w.close();
+//
+// `wm` starts openbox on the virtual display first, so that the window can be
+// activated, focused and resized as on a desktop; `xdotool(...args)` runs
+// xdotool on that display (its output is returned) and `windowId` names the
+// window for it. `w.alerts` and `w.choosers` (file chooser requests so far)
+// follow each run.
+import { execFile, spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -19,8 +35,47 @@ const BUILD = fileURLToPath(new URL('../../build/', import.meta.url));
 export const HOST = join(BUILD, 'virelka');
 export const DRIVER = join(BUILD, 'libvirelka-page-driver.so');
 
-export async function runInWindow(body, { files = [], timeoutMs = 120000, env = {} } = {}) {
+// The shipped executable on its own virtual display, with a temporary home
+// and the driver module; `driver` holds the module's own variables.
+function startWindow(dir, driver, { env = {}, wm = false } = {}) {
   for (const f of [HOST, DRIVER]) if (!existsSync(f)) throw new Error(`build first: ${f} is missing`);
+  // The display's name and key are written down for xdotool; openbox, when
+  // asked for, has taken the display before the window maps.
+  const display = join(dir, 'display');
+  const start = [
+    `printf '%s\\n%s\\n' "$DISPLAY" "$XAUTHORITY" > "$0"`,
+    wm ? 'openbox --sm-disable >/dev/null 2>&1 & while ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; do sleep 0.05; done' : ':',
+    'exec "$1"',
+  ].join('; ');
+  return spawn('xvfb-run', ['-a', '-s', '-screen 0 1920x1080x24', 'sh', '-c', start, display, HOST], {
+    detached: true,
+    stdio: ['ignore', 'pipe', 'pipe'],
+    env: {
+      ...process.env,
+      HOME: dir,
+      XDG_DATA_HOME: join(dir, 'data'),
+      XDG_CACHE_HOME: join(dir, 'cache'),
+      XDG_CONFIG_HOME: join(dir, 'config'),
+      GTK_MODULES: DRIVER,
+      ...driver,
+      // Mesa's shader cache is still being written as the window ends and
+      // would keep its temporary home from being removed.
+      MESA_SHADER_CACHE_DISABLE: 'true',
+      ...env,
+    },
+  });
+}
+
+function removeFolder(dir) {
+  try {
+    rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  } catch (e) {
+    // A leftover temporary folder is not the window's fault.
+    console.error(`could not remove ${dir}: ${e.message}`);
+  }
+}
+
+export async function runInWindow(body, { files = [], timeoutMs = 120000, env = {}, wm = false } = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'virelka-window-'));
   try {
     const script = join(dir, 'body.js');
@@ -28,25 +83,11 @@ export async function runInWindow(body, { files = [], timeoutMs = 120000, env = 
     const list = join(dir, 'files.txt');
     writeFileSync(script, body);
     writeFileSync(list, files.map((f) => f + '\n').join(''));
-    const child = spawn('xvfb-run', ['-a', '-s', '-screen 0 1920x1080x24', HOST], {
-      detached: true,
-      stdio: ['ignore', 'pipe', 'pipe'],
-      env: {
-        ...process.env,
-        HOME: dir,
-        XDG_DATA_HOME: join(dir, 'data'),
-        XDG_CACHE_HOME: join(dir, 'cache'),
-        XDG_CONFIG_HOME: join(dir, 'config'),
-        GTK_MODULES: DRIVER,
-        VIRELKA_DRIVER_SCRIPT: script,
-        VIRELKA_DRIVER_OUT: out,
-        VIRELKA_DRIVER_FILES: list,
-        // Mesa's shader cache is still being written as the window ends and
-        // would keep its temporary home from being removed.
-        MESA_SHADER_CACHE_DISABLE: 'true',
-        ...env,
-      },
-    });
+    const child = startWindow(
+      dir,
+      { VIRELKA_DRIVER_SCRIPT: script, VIRELKA_DRIVER_OUT: out, VIRELKA_DRIVER_FILES: list },
+      { env, wm },
+    );
     let log = '';
     child.stdout.on('data', (d) => (log += d));
     child.stderr.on('data', (d) => (log += d));
@@ -67,13 +108,90 @@ export async function runInWindow(body, { files = [], timeoutMs = 120000, env = 
     if (!existsSync(out)) throw new Error(`the window ended (${code}) without an answer\n${log}`);
     const doc = JSON.parse(readFileSync(out, 'utf8'));
     if ('error' in doc) throw new Error(doc.error);
-    return { value: doc.value, alerts: doc.alerts };
+    return { value: doc.value, alerts: doc.alerts, choosers: doc.choosers };
   } finally {
-    try {
-      rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
-    } catch (e) {
-      // A leftover temporary folder is not the window's fault.
-      console.error(`could not remove ${dir}: ${e.message}`);
-    }
+    removeFolder(dir);
   }
+}
+
+export async function openWindow({ files = [], timeoutMs = 120000, env = {}, wm = false } = {}) {
+  const dir = mkdtempSync(join(tmpdir(), 'virelka-window-'));
+  const list = join(dir, 'files.txt');
+  writeFileSync(list, files.map((f) => f + '\n').join(''));
+  const server = createServer();
+  const socket = join(dir, 'driver.sock');
+  await new Promise((resolve) => server.listen(socket, resolve));
+  const child = startWindow(dir, { VIRELKA_DRIVER_SOCKET: socket, VIRELKA_DRIVER_FILES: list }, { env, wm });
+  let log = '';
+  child.stdout.on('data', (d) => (log += d));
+  child.stderr.on('data', (d) => (log += d));
+  const ended = new Promise((resolve) => child.on('exit', resolve));
+  const kill = () => {
+    try { process.kill(-child.pid, 'SIGKILL'); } catch {}
+  };
+  const within = (promise, what) => {
+    let timer;
+    const late = new Promise((_, reject) => {
+      timer = setTimeout(() => reject(new Error(`${what} within ${timeoutMs} ms\n${log}`)), timeoutMs);
+    });
+    const gone = ended.then((c) => { throw new Error(`the window ended (${c}) during ${what}\n${log}`); });
+    return Promise.race([promise, late, gone]).finally(() => clearTimeout(timer));
+  };
+  let connection;
+  try {
+    connection = await within(new Promise((resolve) => server.once('connection', resolve)), 'the page loading');
+  } catch (e) {
+    kill();
+    server.close();
+    removeFolder(dir);
+    throw e;
+  }
+  const [displayName, xauthority] = readFileSync(join(dir, 'display'), 'utf8').split('\n');
+  const xenv = { ...process.env, DISPLAY: displayName, XAUTHORITY: xauthority };
+  let buffered = '';
+  const waiting = [];
+  connection.setEncoding('utf8');
+  connection.on('data', (d) => {
+    buffered += d;
+    for (let nl; (nl = buffered.indexOf('\n')) >= 0; buffered = buffered.slice(nl + 1)) {
+      waiting.shift()(JSON.parse(buffered.slice(0, nl)));
+    }
+  });
+  const session = {
+    alerts: [],
+    choosers: 0,
+    windowId: null,
+    setFiles(paths) {
+      writeFileSync(list, paths.map((f) => f + '\n').join(''));
+    },
+    async run(body) {
+      const answer = new Promise((resolve) => waiting.push(resolve));
+      connection.write(JSON.stringify(body) + '\n');
+      const doc = await within(answer, 'the page answering');
+      session.alerts = doc.alerts;
+      session.choosers = doc.choosers;
+      if ('error' in doc) throw new Error(doc.error);
+      return doc.value;
+    },
+    xdotool(...args) {
+      return within(
+        new Promise((resolve, reject) =>
+          execFile('xdotool', args.map(String), { env: xenv }, (e, out, err) =>
+            e ? reject(new Error(`xdotool ${args.join(' ')}: ${err || e.message}`)) : resolve(out.trim()),
+          ),
+        ),
+        `xdotool ${args[0]}`,
+      );
+    },
+    async close() {
+      connection.end();
+      await Promise.race([ended, new Promise((r) => setTimeout(r, 3000))]);
+      kill();
+      server.close();
+      removeFolder(dir);
+    },
+  };
+  // GTK's hidden leader window has the same title: take the visible one.
+  session.windowId = (await session.xdotool('search', '--sync', '--onlyvisible', '--name', 'Virelka')).split('\n')[0];
+  return session;
 }
