@@ -23,14 +23,15 @@ BridgeKey random_key() {
   return key;
 }
 
-}  // namespace
-
+// The application's own cache folder, named after its identifier.
 std::string app_cache_folder(const std::string& identifier) {
   gchar* folder = g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr);
   std::string out = folder;
   g_free(folder);
   return out;
 }
+
+}  // namespace
 
 WebKitWebContext* make_web_context(const App::State& state, bool ephemeral) {
   WebKitWebsiteDataManager* data;
@@ -104,9 +105,9 @@ std::variant<App, Error> Builder::build(Context context) && {
   state->key = key_;
   state->context.assets->setup();
   state->web_context = make_web_context(*state, false);
+  // No window opens without the request filter.
   std::string filter_error;
-  const std::string filter_folder = app_cache_folder(state->context.config.identifier) + "/request-filter";
-  state->request_filter = compile_request_filter(filter_folder, &filter_error);
+  state->request_filter = compile_request_filter(&filter_error);
   if (!state->request_filter) return Error{"RequestFilter", filter_error};
   if (state->context.default_window_icon) set_default_icon(*state->context.default_window_icon);
   return App(std::move(state));

@@ -7,8 +7,10 @@
 //
 // `body` is the body of an async function run in the page's main world once
 // the page has loaded; its returned value must be JSON-serialisable. `files`
-// answers the file chooser the page opens. The promise rejects with the
-// page's error, or when the window does not answer within `timeoutMs`.
+// answers the file chooser the page opens; `prefix` is a command the host
+// runs under on the display (such as `['env', 'TMPDIR=…']`). The promise
+// rejects with the page's error, or when the window does not answer within
+// `timeoutMs`.
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -19,7 +21,7 @@ const BUILD = fileURLToPath(new URL('../../build/', import.meta.url));
 export const HOST = join(BUILD, 'virelka');
 export const DRIVER = join(BUILD, 'libvirelka-page-driver.so');
 
-export async function runInWindow(body, { files = [], timeoutMs = 120000, env = {} } = {}) {
+export async function runInWindow(body, { files = [], timeoutMs = 120000, env = {}, prefix = [] } = {}) {
   for (const f of [HOST, DRIVER]) if (!existsSync(f)) throw new Error(`build first: ${f} is missing`);
   const dir = mkdtempSync(join(tmpdir(), 'virelka-window-'));
   try {
@@ -28,7 +30,7 @@ export async function runInWindow(body, { files = [], timeoutMs = 120000, env = 
     const list = join(dir, 'files.txt');
     writeFileSync(script, body);
     writeFileSync(list, files.map((f) => f + '\n').join(''));
-    const child = spawn('xvfb-run', ['-a', '-s', '-screen 0 1920x1080x24', HOST], {
+    const child = spawn('xvfb-run', ['-a', '-s', '-screen 0 1920x1080x24', ...prefix, HOST], {
       detached: true,
       stdio: ['ignore', 'pipe', 'pipe'],
       env: {
