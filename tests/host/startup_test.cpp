@@ -108,21 +108,32 @@ TEST(Startup, HostWithoutADisplay) {
 
 namespace {
 
-// The layer serves pages under no policy, headers or freezing; a context
-// asking for one is refused before anything is shown.
-TEST(Startup, SecuritySettingsTheLayerDoesNotProvideAreRefused) {
-  const std::function<void(orven::SecuritySettings&)> changes[] = {
-      [](orven::SecuritySettings& s) { s.csp = "default-src 'self'"; },
-      [](orven::SecuritySettings& s) { s.headers.push_back({"X-Frame-Options", "DENY"}); },
-      [](orven::SecuritySettings& s) { s.freeze_prototype = true; },
-      [](orven::SecuritySettings& s) { s.local_file_protocol = true; },
+// The layer serves pages under no policy, headers or freezing, always with
+// the global interface and with no tray icon, GTK application identifier or
+// private macOS interfaces; a context asking otherwise is refused before
+// anything is shown.
+TEST(Startup, SettingsTheLayerDoesNotProvideAreRefused) {
+  const struct {
+    std::function<void(orven::Config&)> change;
+    const char* refused;
+  } cases[] = {
+      {[](orven::Config& c) { c.security.csp = "default-src 'self'"; }, "a content-security policy"},
+      {[](orven::Config& c) { c.security.headers.push_back({"X-Frame-Options", "DENY"}); }, "extra response headers"},
+      {[](orven::Config& c) { c.security.freeze_prototype = true; }, "freezing the object prototype"},
+      {[](orven::Config& c) { c.security.local_file_protocol = true; }, "the local-file protocol"},
+      {[](orven::Config& c) { c.app.global_interface = false; }, "pages without the global interface"},
+      {[](orven::Config& c) { c.app.tray_icon = true; }, "a tray icon"},
+      {[](orven::Config& c) { c.app.gtk_application_id = true; }, "a GTK application identifier"},
+      {[](orven::Config& c) { c.app.macos_private_api = true; }, "the private macOS interfaces"},
   };
-  for (const auto& change : changes) {
+  for (const auto& c : cases) {
     orven::Context context = virelka::build_context(virelka::embedded_assets());
-    change(context.config.security);
+    c.change(context.config);
     auto built = orven::Builder::make_default().build(std::move(context));
-    ASSERT_TRUE(std::holds_alternative<orven::Error>(built));
-    EXPECT_EQ(std::get<orven::Error>(built).kind, "UnsupportedSetting");
+    ASSERT_TRUE(std::holds_alternative<orven::Error>(built)) << c.refused;
+    EXPECT_EQ(std::get<orven::Error>(built).debug_text(),
+              "Error { kind: UnsupportedSetting, message: \"this layer does not provide " + std::string(c.refused) +
+                  "\" }");
   }
 }
 

@@ -49,6 +49,8 @@ struct WindowConfig {
   bool operator==(const WindowConfig&) const = default;
 };
 
+// The layer provides the global interface and none of the others; a context
+// that asks otherwise is refused when the application is built.
 struct AppSettings {
   std::vector<WindowConfig> windows;
   bool tray_icon = false;
