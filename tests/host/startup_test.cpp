@@ -74,6 +74,39 @@ TEST(Startup, ContextBuilderThatFailsFatally) {
   EXPECT_EQ(r.out, "written before start-up\n");
 }
 
+// Whatever the context builder throws ends the same way as its fatal error:
+// the report naming the context thread, the one line, and exit code 101.
+struct NotAnException {};
+
+TEST(Startup, ContextBuilderThatThrows) {
+  const struct {
+    std::function<void()> raise;
+    const char* report;
+  } cases[] = {
+      {[] { throw std::bad_alloc(); }, "uncaught exception of type std::bad_alloc: std::bad_alloc"},
+      {[] { throw std::runtime_error("no icon"); }, "uncaught exception of type std::runtime_error: no icon"},
+      {[] { throw 42; }, "uncaught exception of type int"},
+      {[] { throw NotAnException{}; }, "uncaught exception of type (anonymous namespace)::NotAnException"},
+  };
+  for (const auto& c : cases) {
+    virelka::StartupSteps steps;
+    steps.build_context = [&c](orven::AssetTable) -> orven::Context {
+      c.raise();
+      return {};
+    };
+    steps.build_app = [](orven::Builder, orven::Context) -> std::variant<orven::App, orven::Error> {
+      std::cerr << "application built\n";
+      std::abort();
+    };
+    const ChildResult r = run_in_child([&] { return start_in_child(steps); });
+
+    EXPECT_EQ(r.exit_code, 101) << c.report;
+    EXPECT_EQ(r.err, "fatal error in thread 'orven:generated-context-assembly':\n" + std::string(c.report) +
+                         "\ngenerated Orven context failed fatally during creation\n");
+    EXPECT_EQ(r.out, "");
+  }
+}
+
 TEST(Startup, ApplicationBuildThatFails) {
   virelka::StartupSteps steps;
   steps.build_app = [](orven::Builder, orven::Context) -> std::variant<orven::App, orven::Error> {
