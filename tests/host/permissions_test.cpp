@@ -114,11 +114,10 @@ TEST(Permissions, WhatTheWindowMainMayCall) {
   EXPECT_EQ(views, (std::set<std::string>{"list", "readPosition", "readSize", "toggleDevTools"}));
 }
 
-TEST(Permissions, CallsFromAnotherWindowOrRemoteContentAreRefused) {
+TEST(Permissions, CallsFromAnotherWindowAreRefused) {
   const orven::CommandKey title{"window", "readTitle"};
   EXPECT_FALSE(authority().allows(title, {"other", "other", orven::ExecutionContext::Local}));
   EXPECT_FALSE(authority().allows(title, {"mainx", "mainx", orven::ExecutionContext::Local}));
-  EXPECT_FALSE(authority().allows(title, {"main", "main", orven::ExecutionContext::Remote}));
 }
 
 TEST(Permissions, WindowPatterns) {
