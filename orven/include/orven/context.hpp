@@ -133,6 +133,8 @@ struct Icon {
   std::uint32_t height;
 };
 
+// Equal sizes and equal pixel bytes; absent pixels (a null `rgba`) are never
+// read.
 bool operator==(const Icon& a, const Icon& b);
 
 struct Context {
