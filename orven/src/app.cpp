@@ -23,14 +23,15 @@ BridgeKey random_key() {
   return key;
 }
 
-}  // namespace
-
+// The application's own cache folder, named after its identifier.
 std::string app_cache_folder(const std::string& identifier) {
   gchar* folder = g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr);
   std::string out = folder;
   g_free(folder);
   return out;
 }
+
+}  // namespace
 
 WebKitWebContext* make_web_context(const App::State& state, bool ephemeral) {
   WebKitWebsiteDataManager* data;
@@ -76,16 +77,24 @@ std::string to_hex(const BridgeKey& key) {
 
 Builder Builder::make_default() { return Builder(random_key()); }
 
-// The security settings this layer serves pages under: no content-security
-// policy, no extra headers, no prototype freezing, no local-file protocol and
-// the plain bridge. Anything else is refused rather than silently ignored.
+// What this layer provides: pages served under no content-security policy,
+// no extra headers, no prototype freezing, no local-file protocol and the
+// plain bridge, with the page-side interface as one global object, and no
+// tray icon, GTK application identifier or private macOS interfaces.
+// Anything else is refused rather than silently ignored.
 namespace {
-std::optional<std::string> unsupported_setting(const SecuritySettings& s) {
+std::optional<std::string> unsupported_setting(const Config& config) {
+  const SecuritySettings& s = config.security;
   if (s.csp || s.dev_csp) return "a content-security policy";
   if (!s.headers.empty()) return "extra response headers";
   if (s.freeze_prototype) return "freezing the object prototype";
   if (s.local_file_protocol || !s.local_file_scope.empty()) return "the local-file protocol";
   if (!s.capabilities.empty()) return "inline capabilities";
+  const AppSettings& app = config.app;
+  if (!app.global_interface) return "pages without the global interface";
+  if (app.tray_icon) return "a tray icon";
+  if (app.gtk_application_id) return "a GTK application identifier";
+  if (app.macos_private_api) return "the private macOS interfaces";
   return std::nullopt;
 }
 }  // namespace
@@ -93,7 +102,7 @@ std::optional<std::string> unsupported_setting(const SecuritySettings& s) {
 // The program keeps its own name: no GTK application is registered, so no
 // identifier replaces it and every start opens its own window.
 std::variant<App, Error> Builder::build(Context context) && {
-  if (auto setting = unsupported_setting(context.config.security)) {
+  if (auto setting = unsupported_setting(context.config)) {
     return Error{"UnsupportedSetting", "this layer does not provide " + *setting};
   }
   g_set_application_name(context.package.name.c_str());
@@ -104,9 +113,9 @@ std::variant<App, Error> Builder::build(Context context) && {
   state->key = key_;
   state->context.assets->setup();
   state->web_context = make_web_context(*state, false);
+  // No window opens without the request filter.
   std::string filter_error;
-  const std::string filter_folder = app_cache_folder(state->context.config.identifier) + "/request-filter";
-  state->request_filter = compile_request_filter(filter_folder, &filter_error);
+  state->request_filter = compile_request_filter(&filter_error);
   if (!state->request_filter) return Error{"RequestFilter", filter_error};
   if (state->context.default_window_icon) set_default_icon(*state->context.default_window_icon);
   return App(std::move(state));

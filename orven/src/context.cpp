@@ -4,9 +4,15 @@
 
 namespace orven {
 
+// Equal sizes and equal pixel bytes. Pixels that are absent (no bytes at
+// all) are never read: they equal only absent pixels, and an icon of no
+// pixels has no bytes to compare.
 bool operator==(const Icon& a, const Icon& b) {
-  return a.width == b.width && a.height == b.height &&
-         std::memcmp(a.rgba, b.rgba, std::size_t{a.width} * a.height * 4) == 0;
+  if (a.width != b.width || a.height != b.height) return false;
+  const std::size_t bytes = std::size_t{a.width} * a.height * 4;
+  if (bytes == 0 || a.rgba == b.rgba) return true;
+  if (!a.rgba || !b.rgba) return false;
+  return std::memcmp(a.rgba, b.rgba, bytes) == 0;
 }
 
 namespace {

@@ -49,9 +49,6 @@ struct App::State {
   }
 };
 
-// The application's own cache folder, named after its identifier.
-std::string app_cache_folder(const std::string& identifier);
-
 // A web context whose views can load the application's assets.
 WebKitWebContext* make_web_context(const App::State& state, bool ephemeral);
 
@@ -87,9 +84,10 @@ Answer run_command(App::State& state, WindowEntry& caller, std::string_view plug
                    JSCValue* args);
 
 // Compiles the filter that blocks every request outside the application's
-// own scheme (and the page's data: and blob: addresses); the compiled form
-// is kept in the folder given.
-WebKitUserContentFilter* compile_request_filter(const std::string& folder, std::string* error);
+// own scheme (and the page's data: and blob: addresses) in a private
+// temporary folder, which is removed again; nothing, with the reason, when
+// no such folder can be made or the rules do not compile.
+WebKitUserContentFilter* compile_request_filter(std::string* error);
 
 void create_window(App::State& state, const WindowConfig& config);
 

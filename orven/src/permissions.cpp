@@ -18,12 +18,14 @@ std::optional<WindowPattern> WindowPattern::compile(std::string_view text) {
 
 bool WindowPattern::matches(std::string_view label) const {
   // Iterative wildcard match with one back-tracking point for the last '*'.
+  // A '*' in the pattern is always a wildcard, even where the label holds a
+  // '*' of its own.
   std::size_t p = 0, l = 0, star = std::string::npos, resume = 0;
   while (l < label.size()) {
-    if (p < text_.size() && (text_[p] == '?' || text_[p] == label[l])) {
-      ++p, ++l;
-    } else if (p < text_.size() && text_[p] == '*') {
+    if (p < text_.size() && text_[p] == '*') {
       star = p++, resume = l;
+    } else if (p < text_.size() && (text_[p] == '?' || text_[p] == label[l])) {
+      ++p, ++l;
     } else if (star != std::string::npos) {
       p = star + 1, l = ++resume;
     } else {

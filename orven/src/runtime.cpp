@@ -1,11 +1,14 @@
 #include "orven/runtime.hpp"
 
+#include <cxxabi.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <typeinfo>
 
 namespace orven {
 namespace {
@@ -17,15 +20,38 @@ struct ThreadStart {
   std::function<void()> body;
 };
 
+// The report of an exception that ended a thread's work: its type and, for
+// a std::exception, its text. It asks for no memory but the demangled name,
+// which it does without when memory has run out.
+void report_uncaught(const char* what) {
+  const std::type_info* type = abi::__cxa_current_exception_type();
+  int status = 0;
+  char* demangled = type ? abi::__cxa_demangle(type->name(), nullptr, nullptr, &status) : nullptr;
+  const char* name = demangled ? demangled : type ? type->name() : "unknown";
+  std::fflush(stdout);
+  std::fprintf(stderr, "fatal error in thread '%s':\nuncaught exception of type %s%s%s\n", thread_name.c_str(), name,
+               what ? ": " : "", what ? what : "");
+  std::fflush(stderr);
+  std::free(demangled);
+}
+
 void* thread_entry(void* arg) {
   std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(arg));
   thread_name = start->name;
   // The kernel keeps 15 characters of a thread's name.
   pthread_setname_np(pthread_self(), thread_name.substr(0, 15).c_str());
+  // Any exception that leaves the work is a fatal error of this thread: the
+  // empty result tells the joining thread.
   try {
     start->body();
   } catch (const FatalError&) {
-    // Already reported; the empty result tells the joining thread.
+    // Already reported.
+  } catch (abi::__forced_unwind&) {
+    throw;  // the thread is being cancelled
+  } catch (const std::exception& e) {
+    report_uncaught(e.what());
+  } catch (...) {
+    report_uncaught(nullptr);
   }
   return nullptr;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "embedded_assets.hpp"
 #include "icon.hpp"
@@ -97,6 +98,35 @@ TEST(Context, DefaultWindowIcon) {
   EXPECT_GT(frame.r, ground.r + 40);
   EXPECT_GT(inner_corner.r, frame.r);
   EXPECT_GT(eye.r, inner_corner.r);
+}
+
+// Icons are equal when their sizes and the pixel bytes they have are equal;
+// pixels that are absent are never read.
+TEST(Context, IconEquality) {
+  const unsigned char* pixels = virelka::kWindowIcon.data();
+  const std::vector<unsigned char> copy(virelka::kWindowIcon.begin(), virelka::kWindowIcon.end());
+  std::vector<unsigned char> changed = copy;
+  changed.back() ^= 1;
+  const struct {
+    orven::Icon a, b;
+    bool equal;
+    const char* what;
+  } cases[] = {
+      {{pixels, 16, 16}, {pixels, 16, 16}, true, "the same pixels"},
+      {{pixels, 16, 16}, {copy.data(), 16, 16}, true, "the same bytes elsewhere"},
+      {{pixels, 16, 16}, {changed.data(), 16, 16}, false, "the last byte differs"},
+      {{pixels, 16, 16}, {pixels, 16, 8}, false, "another height"},
+      {{pixels, 16, 16}, {pixels, 8, 32}, false, "another shape with as many bytes"},
+      {{nullptr, 16, 16}, {nullptr, 16, 16}, true, "no pixels on either"},
+      {{nullptr, 16, 16}, {pixels, 16, 16}, false, "pixels on one only"},
+      {{nullptr, 16, 16}, {nullptr, 16, 8}, false, "no pixels, other sizes"},
+      {{nullptr, 0, 0}, {pixels, 0, 0}, true, "no pixels to compare"},
+      {{nullptr, 16, 0}, {copy.data(), 16, 0}, true, "no rows to compare"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.a == c.b, c.equal) << c.what;
+    EXPECT_EQ(c.b == c.a, c.equal) << c.what;
+  }
 }
 
 // The committed icon.png is the window icon scaled up without smoothing.

@@ -1,3 +1,4 @@
+#include <fnmatch.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -113,11 +114,10 @@ TEST(Permissions, WhatTheWindowMainMayCall) {
   EXPECT_EQ(views, (std::set<std::string>{"list", "readPosition", "readSize", "toggleDevTools"}));
 }
 
-TEST(Permissions, CallsFromAnotherWindowOrRemoteContentAreRefused) {
+TEST(Permissions, CallsFromAnotherWindowAreRefused) {
   const orven::CommandKey title{"window", "readTitle"};
   EXPECT_FALSE(authority().allows(title, {"other", "other", orven::ExecutionContext::Local}));
   EXPECT_FALSE(authority().allows(title, {"mainx", "mainx", orven::ExecutionContext::Local}));
-  EXPECT_FALSE(authority().allows(title, {"main", "main", orven::ExecutionContext::Remote}));
 }
 
 TEST(Permissions, WindowPatterns) {
@@ -130,6 +130,12 @@ TEST(Permissions, WindowPatterns) {
       {"main", "main", true},  {"main", "Main", false}, {"main", "main2", false}, {"main", "", false},
       {"m*", "main", true},    {"*n", "main", true},    {"m?in", "main", true},   {"*a*i*", "main", true},
       {"m*x", "main", false},  {"*", "", true},         {"a*b*c", "aXbYbZc", true}, {"a*b*c", "aXbYb", false},
+      // A '*' is a wildcard wherever it stands, a '*' or '?' of the label
+      // included.
+      {"a*", "a*b", true},     {"m*n", "m*xn", true},   {"m*n", "m*n", true},     {"*", "*", true},
+      {"a*b", "a**b", true},   {"**", "x", true},       {"*?", "", false},        {"a?c", "a*c", true},
+      {"a*?", "a*", true},     {"*b", "a*c", false},    {"a*b", "a*bc", false},   {"*x*", "a*b?c", false},
+      {"main", "m*n", false},  {"m?n", "m?n", true},
   };
   for (const Case& c : cases) {
     auto p = orven::WindowPattern::compile(c.pattern);
@@ -137,6 +143,24 @@ TEST(Permissions, WindowPatterns) {
     EXPECT_EQ(p->matches(c.label), c.matches) << c.pattern << " ~ " << c.label;
   }
   for (const char* bad : {"", "ma in", "main[", "a/b"}) EXPECT_FALSE(orven::WindowPattern::compile(bad)) << bad;
+}
+
+// Every pattern and label of up to four characters from a, b, '*' and '?'
+// matches as the system's own wildcard match says.
+TEST(Permissions, WindowPatternsAgreeWithTheSystemsWildcardMatch) {
+  std::vector<std::string> texts = {""};
+  for (std::size_t i = 0; i < texts.size() && texts[i].size() < 4; ++i) {
+    for (char c : {'a', 'b', '*', '?'}) texts.push_back(texts[i] + c);
+  }
+  for (const std::string& pattern : texts) {
+    if (pattern.empty()) continue;
+    const auto p = orven::WindowPattern::compile(pattern);
+    ASSERT_TRUE(p) << pattern;
+    for (const std::string& label : texts) {
+      const bool expected = fnmatch(pattern.c_str(), label.c_str(), FNM_NOESCAPE) == 0;
+      ASSERT_EQ(p->matches(label), expected) << pattern << " ~ " << label;
+    }
+  }
 }
 
 TEST(Permissions, ResolvingUnknownOrCyclicSetsFails) {

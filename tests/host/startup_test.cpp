@@ -74,6 +74,39 @@ TEST(Startup, ContextBuilderThatFailsFatally) {
   EXPECT_EQ(r.out, "written before start-up\n");
 }
 
+// Whatever the context builder throws ends the same way as its fatal error:
+// the report naming the context thread, the one line, and exit code 101.
+struct NotAnException {};
+
+TEST(Startup, ContextBuilderThatThrows) {
+  const struct {
+    std::function<void()> raise;
+    const char* report;
+  } cases[] = {
+      {[] { throw std::bad_alloc(); }, "uncaught exception of type std::bad_alloc: std::bad_alloc"},
+      {[] { throw std::runtime_error("no icon"); }, "uncaught exception of type std::runtime_error: no icon"},
+      {[] { throw 42; }, "uncaught exception of type int"},
+      {[] { throw NotAnException{}; }, "uncaught exception of type (anonymous namespace)::NotAnException"},
+  };
+  for (const auto& c : cases) {
+    virelka::StartupSteps steps;
+    steps.build_context = [&c](orven::AssetTable) -> orven::Context {
+      c.raise();
+      return {};
+    };
+    steps.build_app = [](orven::Builder, orven::Context) -> std::variant<orven::App, orven::Error> {
+      std::cerr << "application built\n";
+      std::abort();
+    };
+    const ChildResult r = run_in_child([&] { return start_in_child(steps); });
+
+    EXPECT_EQ(r.exit_code, 101) << c.report;
+    EXPECT_EQ(r.err, "fatal error in thread 'orven:generated-context-assembly':\n" + std::string(c.report) +
+                         "\ngenerated Orven context failed fatally during creation\n");
+    EXPECT_EQ(r.out, "");
+  }
+}
+
 TEST(Startup, ApplicationBuildThatFails) {
   virelka::StartupSteps steps;
   steps.build_app = [](orven::Builder, orven::Context) -> std::variant<orven::App, orven::Error> {
@@ -108,21 +141,32 @@ TEST(Startup, HostWithoutADisplay) {
 
 namespace {
 
-// The layer serves pages under no policy, headers or freezing; a context
-// asking for one is refused before anything is shown.
-TEST(Startup, SecuritySettingsTheLayerDoesNotProvideAreRefused) {
-  const std::function<void(orven::SecuritySettings&)> changes[] = {
-      [](orven::SecuritySettings& s) { s.csp = "default-src 'self'"; },
-      [](orven::SecuritySettings& s) { s.headers.push_back({"X-Frame-Options", "DENY"}); },
-      [](orven::SecuritySettings& s) { s.freeze_prototype = true; },
-      [](orven::SecuritySettings& s) { s.local_file_protocol = true; },
+// The layer serves pages under no policy, headers or freezing, always with
+// the global interface and with no tray icon, GTK application identifier or
+// private macOS interfaces; a context asking otherwise is refused before
+// anything is shown.
+TEST(Startup, SettingsTheLayerDoesNotProvideAreRefused) {
+  const struct {
+    std::function<void(orven::Config&)> change;
+    const char* refused;
+  } cases[] = {
+      {[](orven::Config& c) { c.security.csp = "default-src 'self'"; }, "a content-security policy"},
+      {[](orven::Config& c) { c.security.headers.push_back({"X-Frame-Options", "DENY"}); }, "extra response headers"},
+      {[](orven::Config& c) { c.security.freeze_prototype = true; }, "freezing the object prototype"},
+      {[](orven::Config& c) { c.security.local_file_protocol = true; }, "the local-file protocol"},
+      {[](orven::Config& c) { c.app.global_interface = false; }, "pages without the global interface"},
+      {[](orven::Config& c) { c.app.tray_icon = true; }, "a tray icon"},
+      {[](orven::Config& c) { c.app.gtk_application_id = true; }, "a GTK application identifier"},
+      {[](orven::Config& c) { c.app.macos_private_api = true; }, "the private macOS interfaces"},
   };
-  for (const auto& change : changes) {
+  for (const auto& c : cases) {
     orven::Context context = virelka::build_context(virelka::embedded_assets());
-    change(context.config.security);
+    c.change(context.config);
     auto built = orven::Builder::make_default().build(std::move(context));
-    ASSERT_TRUE(std::holds_alternative<orven::Error>(built));
-    EXPECT_EQ(std::get<orven::Error>(built).kind, "UnsupportedSetting");
+    ASSERT_TRUE(std::holds_alternative<orven::Error>(built)) << c.refused;
+    EXPECT_EQ(std::get<orven::Error>(built).debug_text(),
+              "Error { kind: UnsupportedSetting, message: \"this layer does not provide " + std::string(c.refused) +
+                  "\" }");
   }
 }
 

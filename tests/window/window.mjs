@@ -7,8 +7,10 @@
 //
 // `body` is the body of an async function run in the page's main world once
 // the page has loaded; its returned value must be JSON-serialisable. `files`
-// answers the file chooser the page opens. The promise rejects with the
-// page's error, or when the window does not answer within `timeoutMs`.
+// answers the file chooser the page opens; `prefix` is a command the host
+// runs under on the display (such as `['env', 'TMPDIR=…']`). The promise
+// rejects with the page's error, or when the window does not answer within
+// `timeoutMs`.
 //
 // `openWindow` keeps the window open for a session of several bodies, with
 // real input sent from outside in between:
@@ -37,7 +39,7 @@ export const DRIVER = join(BUILD, 'libvirelka-page-driver.so');
 
 // The shipped executable on its own virtual display, with a temporary home
 // and the driver module; `driver` holds the module's own variables.
-function startWindow(dir, driver, { env = {}, wm = false } = {}) {
+function startWindow(dir, driver, { env = {}, wm = false, prefix = [] } = {}) {
   for (const f of [HOST, DRIVER]) if (!existsSync(f)) throw new Error(`build first: ${f} is missing`);
   // The display's name and key are written down for xdotool; openbox, when
   // asked for, has taken the display before the window maps.
@@ -45,9 +47,9 @@ function startWindow(dir, driver, { env = {}, wm = false } = {}) {
   const start = [
     `printf '%s\\n%s\\n' "$DISPLAY" "$XAUTHORITY" > "$0"`,
     wm ? 'openbox --sm-disable >/dev/null 2>&1 & while ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; do sleep 0.05; done' : ':',
-    'exec "$1"',
+    'exec "$@"',
   ].join('; ');
-  return spawn('xvfb-run', ['-a', '-s', '-screen 0 1920x1080x24', 'sh', '-c', start, display, HOST], {
+  return spawn('xvfb-run', ['-a', '-s', '-screen 0 1920x1080x24', 'sh', '-c', start, display, ...prefix, HOST], {
     detached: true,
     stdio: ['ignore', 'pipe', 'pipe'],
     env: {
@@ -75,7 +77,7 @@ function removeFolder(dir) {
   }
 }
 
-export async function runInWindow(body, { files = [], timeoutMs = 120000, env = {}, wm = false } = {}) {
+export async function runInWindow(body, { files = [], timeoutMs = 120000, env = {}, wm = false, prefix = [] } = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'virelka-window-'));
   try {
     const script = join(dir, 'body.js');
@@ -86,7 +88,7 @@ export async function runInWindow(body, { files = [], timeoutMs = 120000, env = 
     const child = startWindow(
       dir,
       { VIRELKA_DRIVER_SCRIPT: script, VIRELKA_DRIVER_OUT: out, VIRELKA_DRIVER_FILES: list },
-      { env, wm },
+      { env, wm, prefix },
     );
     let log = '';
     child.stdout.on('data', (d) => (log += d));
@@ -114,14 +116,14 @@ export async function runInWindow(body, { files = [], timeoutMs = 120000, env = 
   }
 }
 
-export async function openWindow({ files = [], timeoutMs = 120000, env = {}, wm = false } = {}) {
+export async function openWindow({ files = [], timeoutMs = 120000, env = {}, wm = false, prefix = [] } = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'virelka-window-'));
   const list = join(dir, 'files.txt');
   writeFileSync(list, files.map((f) => f + '\n').join(''));
   const server = createServer();
   const socket = join(dir, 'driver.sock');
   await new Promise((resolve) => server.listen(socket, resolve));
-  const child = startWindow(dir, { VIRELKA_DRIVER_SOCKET: socket, VIRELKA_DRIVER_FILES: list }, { env, wm });
+  const child = startWindow(dir, { VIRELKA_DRIVER_SOCKET: socket, VIRELKA_DRIVER_FILES: list }, { env, wm, prefix });
   let log = '';
   child.stdout.on('data', (d) => (log += d));
   child.stderr.on('data', (d) => (log += d));

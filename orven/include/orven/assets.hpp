@@ -104,7 +104,6 @@ class EmbeddedAssets final : public Assets {
   std::vector<CspHash> csp_hashes(std::string_view page_path) const override {
     return orven::csp_hashes(table_, page_path);
   }
-  const AssetTable& table() const { return table_; }
 
  private:
   AssetTable table_;

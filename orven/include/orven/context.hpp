@@ -49,6 +49,8 @@ struct WindowConfig {
   bool operator==(const WindowConfig&) const = default;
 };
 
+// The layer provides the global interface and none of the others; a context
+// that asks otherwise is refused when the application is built.
 struct AppSettings {
   std::vector<WindowConfig> windows;
   bool tray_icon = false;
@@ -131,6 +133,8 @@ struct Icon {
   std::uint32_t height;
 };
 
+// Equal sizes and equal pixel bytes; absent pixels (a null `rgba`) are never
+// read.
 bool operator==(const Icon& a, const Icon& b);
 
 struct Context {

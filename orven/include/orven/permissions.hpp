@@ -54,7 +54,9 @@ class WindowPattern {
   std::string text_;
 };
 
-enum class ExecutionContext { Local, Remote };
+// Where a call's content comes from. The bridge takes calls from the
+// application's own pages only, so every grant and every call is local.
+enum class ExecutionContext { Local };
 
 struct Grant {
   ExecutionContext context = ExecutionContext::Local;

@@ -91,7 +91,9 @@ class JoinHandle {
 template <class T>
 using SpawnResult = std::variant<JoinHandle<T>, OsError>;
 
-// Starts a thread with the given name and stack size running the work.
+// Starts a thread with the given name and stack size running the work. An
+// exception that leaves the work, of whatever type, is reported as a fatal
+// error of that thread, and its handle's join gives nothing.
 template <class T>
 SpawnResult<T> spawn(const ThreadSettings& settings, std::function<T()> work) {
   auto result = std::make_shared<std::optional<T>>();

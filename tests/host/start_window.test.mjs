@@ -1,0 +1,100 @@
+// Where the shipped window keeps its request filter while it starts: in a
+// private temporary folder, so an unusable cache folder does not stop the
+// start, and without any usable folder the window never opens.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { chmodSync, mkdirSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { runInWindow } from '../window/window.mjs';
+
+// A folder nothing can write in. An ordinary user is held back by its mode;
+// root writes through modes, so the host then runs in a mount namespace of
+// its own in which the folder is bound read-only.
+function readOnly(dir) {
+  mkdirSync(dir);
+  chmodSync(dir, 0o555);
+  if (process.getuid() !== 0) return [];
+  return ['unshare', '--mount', 'sh', '-c', 'mount --bind -o ro "$0" "$0" && exec "$@"', dir];
+}
+
+// A loopback server that counts every connection made to it.
+async function withServer(body) {
+  let connections = 0;
+  const server = createServer((socket) => {
+    connections++;
+    socket.end('HTTP/1.1 200 OK\r\ncontent-type: text/plain\r\ncontent-length: 2\r\n\r\nok');
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  try {
+    const value = await body(`http://127.0.0.1:${server.address().port}/`);
+    return { value, connections };
+  } finally {
+    await new Promise((resolve) => server.close(resolve));
+  }
+}
+
+// Requests the filter blocks, and a training run: the page works and
+// nothing reaches the server.
+const requestsAndTraining = (url) => `
+  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  let fetched;
+  try { fetched = 'status ' + (await fetch('${url}')).status; } catch (e) { fetched = 'error'; }
+  const image = await new Promise((done) => {
+    const i = new Image(); i.onload = () => done('loaded'); i.onerror = () => done('error'); i.src = '${url}i.png';
+  });
+  $('train').click();
+  for (let i = 0; i < 600 && !S.trained; i++) await sleep(20);
+  return { fetched, image, trained: S.trained && S.results.length > 0 };
+`;
+
+test('the window starts without a usable cache folder, with the request filter in force', async () => {
+  const dir = mkdtempSync(join(tmpdir(), 'virelka-start-'));
+  try {
+    const cases = [
+      { name: 'cache folder under a file', env: { XDG_CACHE_HOME: '/dev/null/cache' }, prefix: [] },
+      { name: 'read-only cache folder', env: { XDG_CACHE_HOME: join(dir, 'cache') }, prefix: readOnly(join(dir, 'cache')) },
+    ];
+    for (const c of cases) {
+      const temp = join(dir, `tmp-${cases.indexOf(c)}`);
+      mkdirSync(temp);
+      const { value, connections } = await withServer((url) =>
+        runInWindow(requestsAndTraining(url), {
+          timeoutMs: 60000,
+          env: c.env,
+          prefix: [...c.prefix, 'env', `TMPDIR=${temp}`],
+        }).then((r) => r.value));
+      assert.deepEqual(value, { fetched: 'error', image: 'error', trained: true }, c.name);
+      assert.equal(connections, 0, c.name);
+      // The private folder the filter was compiled in is gone again.
+      assert.deepEqual(readdirSync(temp).filter((f) => f.startsWith('orven-filter-')), [], c.name);
+    }
+  } finally {
+    chmodSync(join(dir, 'cache'), 0o755);
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('with no usable temporary folder the window never opens: one line, exit code 101', async () => {
+  const dir = mkdtempSync(join(tmpdir(), 'virelka-start-'));
+  try {
+    const cases = [
+      { name: 'temporary folder under a file', prefix: ['env', 'TMPDIR=/dev/null/tmp'] },
+      { name: 'read-only temporary folder', prefix: [...readOnly(join(dir, 'tmp')), 'env', `TMPDIR=${join(dir, 'tmp')}`] },
+    ];
+    for (const c of cases) {
+      const error = await runInWindow('return location.href;', { timeoutMs: 60000, prefix: c.prefix }).then(
+        (r) => assert.fail(`${c.name}: the page loaded: ${JSON.stringify(r)}`),
+        (e) => e.message);
+      const lines = error.split('\n').filter((l) => l !== '');
+      assert.equal(lines[0], 'the window ended (101) without an answer', c.name);
+      assert.match(lines[1], /^fatal error in thread 'main' at host\/src\/startup\.cpp:\d+:$/, c.name);
+      assert.match(lines[2], /^Greska pri pokretanju Orvenskog sistema: Error \{ kind: RequestFilter, message: "no private temporary folder to compile it in: .+" \}$/, c.name);
+      assert.equal(lines.length, 3, `${c.name}: ${error}`);
+    }
+  } finally {
+    chmodSync(join(dir, 'tmp'), 0o755);
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
