@@ -36,6 +36,18 @@ const states = [
     $('selectAllModels').click();
     $('train').click();
     while (trainRunning || !S.trained) await new Promise((r) => setTimeout(r, 20));`],
+  // Long unbroken names wrap in the meta boxes, the column chips and the
+  // input-column items, whose lines change with the width.
+  ['with a file of long names loaded and trained on', `
+    const cols = ['koncentracija_suspendovanih_cestica_PM10_mikrograma_po_kubnom_metru',
+      'relativna_vlaznost_vazduha_izmerena_na_automatskoj_stanici', 'zagadjenje_iznad_granice'];
+    const lines = [cols.join(';')];
+    for (let i = 0; i < 60; i++) lines.push((i % 13) * 3.5 + ';' + (40 + (i % 7)) + ';' + (i % 13 > 6 ? 'da' : 'ne'));
+    useCustomDataset(parseDatasetText(lines.join('\\n'), 'merenja_kvaliteta_vazduha_Beograd_Novi_Sad_Nis_2026.csv'));
+    render();
+    $('selectAllModels').click();
+    $('train').click();
+    while (trainRunning || !S.trained) await new Promise((r) => setTimeout(r, 20));`],
 ];
 
 for (const [name, prepare] of states) {
