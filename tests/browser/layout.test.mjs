@@ -1,6 +1,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { openBrowser, screenshotPath } from './harness.mjs';
+import { OVERFLOWING } from './overflowing.mjs';
 
 const browser = await openBrowser();
 const { page } = browser;
@@ -9,12 +10,15 @@ after(() => browser.close());
 // Column counts of the grids whose form changes with the window width.
 const layout = () => page.evaluate(() => {
   const columns = (sel) => getComputedStyle(document.querySelector(sel)).gridTemplateColumns.split(' ').length;
+  // The pick and model cards stand in wrapping rows: their columns are the
+  // distinct left edges of the cards.
+  const cardColumns = (sel) => new Set([...document.querySelectorAll(sel + ' > .pick')].map((c) => Math.round(c.getBoundingClientRect().left))).size;
   const aside = document.querySelector('aside');
   return {
     shell: columns('.app'),
     grid: columns('#lab .grid'),
-    picks: columns('#datasets'),
-    models: columns('#models'),
+    picks: cardColumns('#datasets'),
+    models: cardColumns('#models'),
     prediction: columns('#predictionForm'),
     asidePosition: getComputedStyle(aside).position,
     asideAboveMain: aside.getBoundingClientRect().bottom <= document.querySelector('main').getBoundingClientRect().top,
@@ -70,4 +74,16 @@ test('long texts break or end in an ellipsis instead of widening the page', asyn
   assert.equal(widths.cell, 240);
   assert.equal(widths.ellipsis, 'ellipsis');
   assert.ok(widths.page <= 900, `page ${widths.page}`);
+});
+
+test('every bordered box holds its content at common widths, drawn there and after a resize', async () => {
+  const overflowing = () => page.evaluate(`(() => {${OVERFLOWING}})()`);
+  for (const width of [1050, 1280, 1440, 1920]) {
+    await page.setViewportSize({ width: 1440, height: 900 });
+    await page.evaluate(() => render());
+    await page.setViewportSize({ width, height: 900 });
+    assert.deepEqual(await overflowing(), [], `1440 -> ${width} px`);
+    await page.evaluate(() => render());
+    assert.deepEqual(await overflowing(), [], `drawn at ${width} px`);
+  }
 });

@@ -211,3 +211,32 @@ test('a training without the decision tree, or for regression, leaves the card h
     assert.equal(p.$('trainedTreeSvg').childNodes.length, 0, dataset);
   }
 });
+
+test('a long name is drawn whole, in short runs that keep each character with its marks', () => {
+  const p = loadPage();
+  const cases = [
+    // An ordinary name stays one text.
+    ['visina_cm', 0],
+    ['x'.repeat(100), 0],
+    ['m'.repeat(20000), 1000],
+    // Markup characters, a letter with a combining mark and a character
+    // outside the basic plane standing where a run would end.
+    ['<b>&'.repeat(30) + 'a' + 'č'.normalize('NFD').repeat(50) + '😀'.repeat(40), 0],
+  ];
+  for (const [name, runs] of cases) {
+    useRecord(p, [name, 'cilj'], 'cilj');
+    const root = p.$('classificationTreePanel').querySelector('svg .tree-label');
+    assert.equal(root.textContent, name, name.slice(0, 20));
+    const parts = [...root.childNodes];
+    if (name.length <= 100) assert.deepEqual(parts.map((n) => n.nodeType), [3], 'one text');
+    else {
+      assert.ok(parts.every((n) => n.tagName === 'tspan' && n.attributes.length === 0 && n.textContent.length <= 22));
+      if (runs) assert.equal(parts.length, runs);
+      for (const n of parts) {
+        assert.doesNotMatch(n.textContent, /^[\u0300-\u036f\udc00-\udfff]/, 'a run starts with a whole character');
+        assert.doesNotMatch(n.textContent, /[\ud800-\udbff]$/, 'a run ends with a whole character');
+      }
+    }
+    assert.equal(root.querySelectorAll('b').length, 0);
+  }
+});
