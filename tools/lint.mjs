@@ -18,12 +18,15 @@ const faults = [];
 // The joined page: each part keeps the file and the line it starts at.
 const html = readFileSync(join(root, 'src/index.html'), 'utf8');
 const parts = [...html.matchAll(/^[ \t]*<script src="([^"]+)"><\/script>$/gm)].map((m) => ({
-  file: `src/${m[1]}`, line: 1, text: readFileSync(join(root, 'src', m[1]), 'utf8'),
+  file: `src/${m[1]}`, line: 1, shift: 0, text: readFileSync(join(root, 'src', m[1]), 'utf8'),
 }));
 // An inline handler is the body of a function run with the element as `this`.
+const opening = '(function () { ';
 for (const m of html.matchAll(/\son[a-z]+="([^"]*)"/g)) {
-  const line = html.slice(0, m.index).split('\n').length;
-  parts.push({ file: 'src/index.html', line, text: `(function () { ${m[1].replace(/&quot;/g, '"')} });\n` });
+  const before = html.slice(0, m.index + m[0].indexOf('"') + 1);
+  const line = before.split('\n').length;
+  const shift = before.length - before.lastIndexOf('\n') - 1 - opening.length;
+  parts.push({ file: 'src/index.html', line, shift, text: `${opening}${m[1].replace(/&quot;/g, '"')} });\n` });
 }
 let joined = '';
 const starts = [];
@@ -34,7 +37,7 @@ for (const p of parts) {
 const where = (line) => {
   let k = starts.length - 1;
   while (k > 0 && starts[k] > line) k--;
-  return { file: parts[k].file, line: line - starts[k] + parts[k].line };
+  return { file: parts[k].file, line: line - starts[k] + parts[k].line, shift: line === starts[k] ? parts[k].shift : 0 };
 };
 
 const eslint = new ESLint({ cwd: root });
@@ -42,7 +45,7 @@ const report = (file, line, column, m) => faults.push(`${file}:${line}:${column}
 for (const r of await eslint.lintText(joined, { filePath: join(root, 'src/page.js') })) {
   for (const m of r.messages) {
     const at = where(m.line || 1);
-    report(at.file, at.line, m.column || 1, m);
+    report(at.file, at.line, (m.column || 1) + at.shift, m);
   }
 }
 for (const r of await eslint.lintFiles(['eslint.config.js', 'tools', 'tests', 'bench'])) {
