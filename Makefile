@@ -1,12 +1,13 @@
 # make run   builds everything and opens the laboratory
-# make test  builds everything and runs every test
+# make test  builds everything, runs the linters and every test
+# make lint  runs ESLint and clang-format over the sources
 # make page  builds only build/index.html
 # make bench prints the benchmark figures
 
 CMAKE_DIR := build
 JOBS := $(shell nproc)
 
-.PHONY: deps page build run test bench clean
+.PHONY: deps page build run lint test bench clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -21,7 +22,10 @@ build: deps
 run: build
 	@bash tools/run.sh
 
-test: build
+lint: deps
+	@node tools/lint.mjs
+
+test: lint build
 	cd $(CMAKE_DIR) && ctest --output-on-failure -j $(JOBS)
 	node --test tests/page/
 	node --test --test-concurrency=1 tests/browser/

@@ -3,9 +3,10 @@
 // can be read off, in the shipped executable's page (WebKitGTK), in Chromium
 // and in jsdom. Each page generates the file itself; a figure is the mean of
 // several runs timed together (the shipped engine's clock ticks in whole
-// milliseconds). Every parsed and prepared record is also compared with the
-// one that the earlier, plainer import and preparation (bench/reference/)
-// give for the same file, with each preparation option on and off.
+// milliseconds). Every parsed and prepared record is also checked against
+// the digest that the earlier, plainer import and preparation gave for the
+// same file, with each preparation option on and off; a record that differs
+// makes the script say which and end with a failure.
 //
 //   node bench/data-in.mjs [--rows 10000,100000] [--engines webkit,chromium,jsdom]
 //
@@ -46,11 +47,32 @@ function makeFile(rows, SECTORS, CITIES) {
   return out.join('\n') + '\n';
 }
 
-// Runs in the page. `refSource` defines the earlier parseDatasetText and
-// buildPreparedData, which it gives back from a scope of their own.
-function dataInPage(sizes, makeFile, SECTORS, CITIES, refSource) {
-  const ref = new Function(`${refSource}\nreturn { parseDatasetText, buildPreparedData };`)();
-  const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
+// The records' digests, taken once from the earlier import and preparation
+// (see `digest` below) for the files of the default sizes: the parsed record,
+// then the prepared record (without its encoder, with the encoder's answer
+// for one sample row) or the failure message, for each variant listed in
+// dataInPage.
+const PINNED = {
+  10000: ['e020961372ce009d', 'c723d39f61b3751d', '61ec2b54846db1b6', '3935c667862723da', '1fa35c04476607db', '0140bf107e727a30', 'ce4e24f684753dfd'],
+  100000: ['2808e3736f3db1bf', '9a10d28a8fef8eb8', 'cd78ca4a81cd36b5', '203ff0af042d16e3', '416c94455802d0eb', '0140bf107e727a30', 'ce4e24f684753dfd'],
+};
+
+// Runs in the page; gives the figures and the records' digests.
+function dataInPage(sizes, makeFile, SECTORS, CITIES) {
+  // 64 bits as 16 hex digits: two multiply-and-xor lanes over the UTF-16
+  // code units of JSON that tells -0, NaN and the infinities apart.
+  const digest = (v) => {
+    const s = JSON.stringify(v, (k, x) => (typeof x === 'number' && (Object.is(x, -0) || !Number.isFinite(x)) ? String(Object.is(x, -0) ? '-0' : x) : x));
+    let h1 = 0xdeadbeef ^ s.length, h2 = 0x41c6ce57;
+    for (let i = 0; i < s.length; i++) {
+      const c = s.charCodeAt(i);
+      h1 = Math.imul(h1 ^ c, 2654435761);
+      h2 = Math.imul(h2 ^ c, 1597334677);
+    }
+    h1 = Math.imul(h1 ^ (h1 >>> 16), 2246822507) ^ Math.imul(h2 ^ (h2 >>> 13), 3266489909);
+    h2 = Math.imul(h2 ^ (h2 >>> 16), 2246822507) ^ Math.imul(h1 ^ (h1 >>> 13), 3266489909);
+    return (h2 >>> 0).toString(16).padStart(8, '0') + (h1 >>> 0).toString(16).padStart(8, '0');
+  };
   const record = (r) => { const { encodeNewValues, ...rest } = r; return rest; };
   const setOptions = (o) => { for (const [id, v] of Object.entries(o)) { if (typeof v === 'boolean') $(id).checked = v; else $(id).value = v; } };
   const out = [];
@@ -66,9 +88,9 @@ function dataInPage(sizes, makeFile, SECTORS, CITIES, refSource) {
     t0 = performance.now();
     for (let k = 0; k < runs; k++) prepared = buildPreparedData();
     const prepMs = (performance.now() - t0) / runs;
-    // The comparison: the record from the file, then the prepared record for
-    // both problem types and each option changed from its initial value.
-    let identical = same(parsed, ref.parseDatasetText(text, 'bench.csv'));
+    // The record from the file, then the prepared record for both problem
+    // types and each option changed from its initial value.
+    const digests = [digest(parsed)];
     const variants = [
       ['ishod', 'classification', {}],
       ['bodovi', 'regression', {}],
@@ -83,18 +105,16 @@ function dataInPage(sizes, makeFile, SECTORS, CITIES, refSource) {
       $('target').value = target; $('ptype').value = type;
       setOptions(options);
       const attempt = (fn) => { try { const r = fn(); return { r: record(r), x: r.encodeNewValues(sample) }; } catch (e) { return { error: e.message }; } };
-      identical = identical && same(attempt(buildPreparedData), attempt(ref.buildPreparedData));
+      digests.push(digest(attempt(buildPreparedData)));
       setOptions({ missing: true, onehot: true, scale: false, split: '80', seed: '42' });
     }
     out.push({ rows, bytes: new Blob([text]).size, parseMs, prepMs, trainN: prepared.trainN, testN: prepared.testN,
-      width: prepared.featureNames.length, identical });
+      width: prepared.featureNames.length, digests });
   }
   return out;
 }
 
-const refSource = ['import', 'preparation']
-  .map((f) => readFileSync(fileURLToPath(new URL(`./reference/${f}.js`, import.meta.url)), 'utf8')).join('\n');
-const call = `(${dataInPage.toString()})(${JSON.stringify(sizes)}, ${makeFile.toString()}, ${JSON.stringify(SECTORS)}, ${JSON.stringify(CITIES)}, ${JSON.stringify(refSource)})`;
+const call = `(${dataInPage.toString()})(${JSON.stringify(sizes)}, ${makeFile.toString()}, ${JSON.stringify(SECTORS)}, ${JSON.stringify(CITIES)})`;
 
 async function runWebKit() {
   const { runInShippedPage } = await import('./window.mjs');
@@ -115,6 +135,16 @@ async function runJsdom() {
 }
 
 const RUN = { webkit: runWebKit, chromium: runChromium, jsdom: runJsdom };
+const RECORDS = ['the parsed record', ...['ishod', 'bodovi', 'ishod scaled', 'plata scaled 63.5 % seed 7', 'ishod without filling', 'ishod without one-hot']
+  .map((v) => `the prepared record (${v})`)];
+const differing = [];
+function asBefore(engine, r) {
+  const pinned = PINNED[r.rows];
+  if (!pinned) return 'not checked (digests pinned for ' + Object.keys(PINNED).join(' and ') + ' rows)';
+  const bad = RECORDS.filter((_, k) => r.digests[k] !== pinned[k]);
+  for (const what of bad) differing.push(`${engine}, ${r.rows} rows: ${what} differs from the earlier code's (digest ${r.digests[RECORDS.indexOf(what)]}, pinned ${pinned[RECORDS.indexOf(what)]})`);
+  return bad.length ? 'DIFFERENT' : 'identical';
+}
 console.log('Import and preparation of generated 12-column files, mean milliseconds (10 runs, 3 above 50,000 rows).');
 console.log('engine    rows     bytes        parse ms  µs/row   prepare ms  µs/row   both ms   records as before');
 for (const engine of engines) {
@@ -123,8 +153,12 @@ for (const engine of engines) {
       engine.padEnd(10) + String(r.rows).padEnd(9) + String(r.bytes).padEnd(12),
       r.parseMs.toFixed(1).padStart(8), (r.parseMs * 1000 / r.rows).toFixed(2).padStart(8),
       r.prepMs.toFixed(1).padStart(12), (r.prepMs * 1000 / r.rows).toFixed(2).padStart(8),
-      (r.parseMs + r.prepMs).toFixed(0).padStart(9), `  ${r.identical ? 'identical' : 'DIFFERENT'}`,
+      (r.parseMs + r.prepMs).toFixed(0).padStart(9), `  ${asBefore(engine, r)}`,
       ` (train / test / encoded columns: ${r.trainN} / ${r.testN} / ${r.width})`,
     );
   }
+}
+if (differing.length) {
+  console.error(`\nRECORDS NOT AS BEFORE:\n${differing.join('\n')}`);
+  process.exit(1);
 }

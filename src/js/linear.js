@@ -29,13 +29,6 @@ function scaledRows(rows, { mean, sd }) {
   return out;
 }
 
-function internalStandardize(X) {
-  const { mean, sd } = columnScaling(X);
-  return {
-    transform: (rows) => rows.map((row) => row.map((v, j) => (v - mean[j]) / sd[j])),
-  };
-}
-
 // The learners' C: 1 when it is 0 or not a number, then at least 0.001.
 function regularisationC(value) {
   let c = Number(value);

@@ -332,18 +332,6 @@ function fitGaussianNB(X, y, K) {
   return stats;
 }
 
-// Log prior plus the Gaussian log density of every column, per class.
-function gaussianNBScores(stats, row) {
-  return stats.map(({ prior, mean, variance }) => {
-    let score = Math.log(prior);
-    for (let j = 0; j < mean.length; j++) {
-      const d = row[j] - mean[j];
-      score += -0.5 * Math.log(2 * Math.PI * variance[j]) - (d * d) / (2 * variance[j]);
-    }
-    return score;
-  });
-}
-
 // A later index must score strictly higher; no score above minus infinity gives 0.
 function bestScoreIndex(scores) {
   let best = 0, bestScore = -Infinity;

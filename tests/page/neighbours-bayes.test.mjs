@@ -55,16 +55,13 @@ test('k nearest neighbours: distances over all columns, model keeps nothing else
   assert.equal(E('JSON.stringify(plane)'), before);
 });
 
-test('naive Bayes: priors, means, variances and scores', () => {
+test('naive Bayes: priors, means, variances and the class chosen', () => {
   E(`var nbData = {Xtrain: [[0], [2], [4], [6], [8]], yTrain: [0, 0, 1, 1, 1], classes: ['a', 'b'], type: 'classification'};
     var nbStats = fitGaussianNB(nbData.Xtrain, nbData.yTrain, 2)`);
   assert.deepEqual(V('nbStats'), [
     { prior: 0.4, mean: [1], variance: [1 + 1e-9] },
     { prior: 0.6, mean: [6], variance: [8 / 3 + 1e-9] },
   ]);
-  const [s0, s1] = V('gaussianNBScores(nbStats, [3.5])');
-  near(s0, -4.960, 3, 'class 0 at 3.5');
-  near(s1, -3.092, 3, 'class 1 at 3.5');
   assert.deepEqual(V('trainNB(nbData).predict([[3.5], [2.9], [2.95]])'), [1, 0, 1]);
 });
 
@@ -72,10 +69,6 @@ test('naive Bayes: a class without training rows', () => {
   E(`var three = {Xtrain: [[1, 1], [2, 1], [5, 6], [6, 5]], yTrain: [0, 0, 1, 1], classes: ['a', 'b', 'c'], type: 'classification'}`);
   const stats = V('fitGaussianNB(three.Xtrain, three.yTrain, 3)');
   assert.deepEqual(stats[2], { prior: 1e-12, mean: [0, 0], variance: [1e-9, 1e-9] });
-  const [s0, s1, s2] = V('gaussianNBScores(fitGaussianNB(three.Xtrain, three.yTrain, 3), [0, 0])');
-  near(s2, -8.746, 3, 'empty class');
-  near(s1, -122.145, 3, 'class 1');
-  assert.ok(s0 < -4.9e8 && s0 > -5.1e8, `class 0: ${s0}`);
   assert.deepEqual(V('trainNB(three).predict([[0, 0], [0, 0.001]])'), [2, 1]);
 });
 

@@ -1,20 +1,36 @@
 // The import and the preparation give, for any file and any options, the
-// very records that the earlier, plainer code gave (kept in bench/reference/
-// for the benchmark too): every field, every number to the bit, -0 included,
-// and the same message when one fails.
+// very records that the earlier, plainer code gave: every field, every number
+// to the bit, -0 included, and the same message when one fails. The digests
+// were taken once from that earlier code; each is the first 16 hex digits of
+// the SHA-256 of the outcomes named with it, written as JSON that tells -0,
+// NaN and the infinities apart ("error: " and the message for a failure).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { createHash } from 'node:crypto';
 import { loadPage, seededRandom } from './harness.mjs';
 
 const page = loadPage();
 const { E } = page;
-const reference = ['import', 'preparation']
-  .map((f) => readFileSync(new URL(`../../bench/reference/${f}.js`, import.meta.url), 'utf8')).join('\n');
-E(`var ref = new Function(${JSON.stringify(reference)} + '\\nreturn { parseNum, median, parseDatasetText, buildPreparedData };')();
-  // JSON that tells -0, NaN and the infinities apart.
-  var exact = (v) => JSON.stringify(v, (k, x) => (typeof x === 'number' && (Object.is(x, -0) || !Number.isFinite(x)) ? String(Object.is(x, -0) ? '-0' : x) : x));
+E(`var exact = (v) => JSON.stringify(v, (k, x) => (typeof x === 'number' && (Object.is(x, -0) || !Number.isFinite(x)) ? String(Object.is(x, -0) ? '-0' : x) : x));
   var outcome = (fn) => { try { return exact(fn()); } catch (e) { return 'error: ' + e.message; } };`);
+const digest = (text) => createHash('sha256').update(text).digest('hex').slice(0, 16);
+
+// parseNum of every text below, then median of every list below.
+const NUMBERS_DIGEST = 'e89f5ead0c8420ca';
+const MEDIANS_DIGEST = 'ca5b046a59c080ad';
+// Per random file: its parsed record, then its four prepared records.
+const FILE_DIGESTS = [
+  'b5aae62895dcd98b', 'fbaa73b69e481b1f', 'a168a6a38eda2f88', 'b82bcfaacf0de8a0', '8b2135d2aec177f1', '9cca8b6528ec83b3',
+  '3759e641cfb058ed', '09f3b3ead3924d13', '98c5ef26ca9325f2', '88eb47ae93d3ff9b', 'bb018f6872e91f73', '9c3f85d6eaf2812f',
+  'a3efab4a3d497550', '55e74ca5486bc648', 'b057bd9eec0e2627', '70b8eeb977043596', '12af1b9e03e58f5c', '74da958e231ceeff',
+  '393f7d2bcd9d67a9', '1b2ac1984380327e', '0bb4b94990d50791', '7403b284cf6f01d2', '86111ee07f017a63', 'c5a42388d4ee7839',
+  'ef7373562affba42', '215de160d98b7c70', 'ba756d04bb0bcc50', '8d5da3e633f509c3', 'fa699424c62bd510', '19a1d613097c4526',
+  'a4ca7a72d2ffac31', 'bb018f6872e91f73', 'ea3b891eb30f55ea', '3410e37d8850e87f', 'faedd6eee8b398a4', '663b217bb6fda9a6',
+  '48fbe79335904d65', '18a7b4e0d6e77100', 'fb084c76e5f6c80e', '4a29a845e5d7d967', '846d91715e443419', '397d2d1534ee0aa7',
+  '8589949d53679b97', 'c3d0e8296eb6a0eb', '673b2da521ee2a0e', '007e17dff519487d', '4f160ff6cf8e8e9f', 'da4b8f3b518a8729',
+  'b14479e096deeeed', '0622f7ca08b89920', '321ac82c86153b11', '7192311e7a238be2', 'd42d3a042b9f0173', '40f241de52b5f919',
+  '6207b3e43e76c529', '10f22d7920f44687', 'f651b0f29d8ea992', '09f33e17e7fe3e53', '6c8d4f70184f7ba7', '3ca5509805cd9301',
+];
 
 const NUMBER_TEXTS = ['0', '-0', '+5', '.5', '5.', '-.5', '3,75', ',5', '1.000,5', '1,2,3', '007', '-0.0', '12345678901234',
   '123456789012345', '1234567890123456', '0.1', '0.30000000000000004', '99999999999999.9', '1e3', '2E-2', '0x1A', '0b11',
@@ -30,14 +46,11 @@ test('numbers read from text and medians are the same as before', () => {
     const a = digits(Math.floor(r() * 10)), b = digits(Math.floor(r() * 9));
     texts.push(sign + a + (r() < 0.7 ? point + b : ''));
   }
-  const differ = E(`(() => { const texts = ${JSON.stringify(texts)};
-    return texts.filter((t) => !Object.is(parseNum(t), ref.parseNum(t))); })()`);
-  assert.deepEqual([...differ], []);
+  assert.equal(digest(E(`exact(${JSON.stringify(texts)}.map((t) => parseNum(t)))`)), NUMBERS_DIGEST);
   const lists = [[0, -0], [-0, 0], [-0, 1, 0], [0, 1, -0], [3, -0, 0, -0, 5], [-0], [NaN, -0, Infinity, 0, 0], [2, 1], [1, 1, -0, 0, -0, 0]];
   for (let n = 0; n < 200; n++) lists.push(Array.from({ length: Math.floor(r() * 9) }, () => [0, -0, 1, -1, 2.5, NaN][Math.floor(r() * 6)]));
   const literal = (l) => `[${l.map((v) => (Object.is(v, -0) ? '-0' : String(v))).join(',')}]`;
-  const medians = E(`[${lists.map(literal).join(',')}].filter((l) => !Object.is(median(l), ref.median(l))).length`);
-  assert.equal(medians, 0);
+  assert.equal(digest(E(`exact([${lists.map(literal).join(',')}].map((l) => median(l)))`)), MEDIANS_DIGEST);
 });
 
 // A random delimited file: a header, then rows of numbers written many ways,
@@ -80,8 +93,11 @@ test('random files parse and prepare into the same records as before', () => {
     const text = randomFile(r, Math.floor(r() * (n < 50 ? 60 : 1500)));
     E(`var text = ${JSON.stringify(text)}`);
     const parsed = E(`outcome(() => parseDatasetText(text, 'f.csv'))`);
-    assert.equal(parsed, E(`outcome(() => ref.parseDatasetText(text, 'f.csv'))`), `file ${n}`);
-    if (parsed.startsWith('error')) continue;
+    const outcomes = [parsed];
+    if (parsed.startsWith('error')) {
+      assert.equal(digest(JSON.stringify(outcomes)), FILE_DIGESTS[n], `file ${n}`);
+      continue;
+    }
     E(`S.custom = parseDatasetText(text, 'f.csv'); S.data = 'custom'; renderData();`);
     const cols = [...E('S.custom.cols')];
     for (let v = 0; v < 4; v++) {
@@ -97,9 +113,10 @@ test('random files parse and prepare into the same records as before', () => {
         let x; try { x = encodeNewValues(${sample}); } catch (e) { x = e.message; }
         return [rest, x]; })`);
       const now = run('buildPreparedData');
-      assert.equal(now, run('ref.buildPreparedData'), `file ${n}, variant ${v}`);
+      outcomes.push(now);
       if (!now.startsWith('error')) prepared++;
     }
+    assert.equal(digest(JSON.stringify(outcomes)), FILE_DIGESTS[n], `file ${n}`);
   }
   assert.ok(prepared > 60, `only ${prepared} records were prepared`);
 });

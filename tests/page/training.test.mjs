@@ -192,7 +192,7 @@ test('the first training after load trains the recommended logistic regression',
 
 test('"Cene stanova": the SVR ranks above linear regression although selected second', async () => {
   const page = loadPage();
-  const { E, $ } = page;
+  const { E } = page;
   page.click(page.document.querySelector('#datasets .pick[data-id="house"]'));
   E("S.selectedModels = ['linear', 'svr']; S.model = 'linear';");
   await E('train()');
