@@ -29,6 +29,16 @@ function scaledRows(rows, { mean, sd }) {
   return out;
 }
 
+// The standardisation as one object, for callers outside the trainers,
+// which scale flat arrays with columnScaling directly.
+/* exported internalStandardize */
+function internalStandardize(X) {
+  const { mean, sd } = columnScaling(X);
+  return {
+    transform: (rows) => rows.map((row) => row.map((v, j) => (v - mean[j]) / sd[j])),
+  };
+}
+
 // The learners' C: 1 when it is 0 or not a number, then at least 0.001.
 function regularisationC(value) {
   let c = Number(value);

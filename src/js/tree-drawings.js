@@ -23,6 +23,8 @@ function svgTag(tag, attrs, inner) {
 // that belong to it. Texts of ordinary length stay one run.
 const SVG_ONE_RUN = 100;
 const SVG_RUN = 20;
+// The joiner stands alone in the class on purpose: it binds to what it follows.
+// eslint-disable-next-line no-misleading-character-class
 const JOINS_PREVIOUS = /^[\uDC00-\uDFFF\p{M}\u200D\uFE00-\uFE0F]/u;
 
 function svgTextRuns(v) {

@@ -2,6 +2,67 @@
 // class for classification, population variance and the mean for
 // regression), the decision tree and the random forest built on it.
 
+// The node helpers below are the tree learners' own interface; the grower
+// works the same values out inline, in its faster form.
+/* exported classImpurity, regImpurity, majorityY, meanY, candidateThresholds */
+
+function classImpurity(y, idx) {
+  const n = idx.length;
+  if (!n) return 0;
+  const counts = [];
+  for (let q = 0; q < n; q++) { const c = y[idx[q]]; counts[c] = (counts[c] || 0) + 1; }
+  let g = 1;
+  for (let c = 0; c < counts.length; c++) {
+    if (counts[c]) { const q = counts[c] / n; g -= q * q; }
+  }
+  return g;
+}
+
+function regImpurity(y, idx) {
+  const n = idx.length;
+  if (!n) return 0;
+  let sum = 0;
+  for (let q = 0; q < n; q++) sum += y[idx[q]];
+  const mean = sum / n;
+  let ss = 0;
+  for (let q = 0; q < n; q++) { const d = y[idx[q]] - mean; ss += d * d; }
+  return ss / n;
+}
+
+// Ties go to the smallest class index.
+function majorityY(y, idx) {
+  const counts = [];
+  for (let q = 0; q < idx.length; q++) { const c = y[idx[q]]; counts[c] = (counts[c] || 0) + 1; }
+  let best = 0, bestCount = 0;
+  for (let c = 0; c < counts.length; c++) {
+    if ((counts[c] || 0) > bestCount) { best = c; bestCount = counts[c]; }
+  }
+  return best;
+}
+
+function meanY(y, idx) {
+  let sum = 0;
+  for (let q = 0; q < idx.length; q++) sum += y[idx[q]];
+  return sum / Math.max(1, idx.length);
+}
+
+// Midpoints between neighbouring distinct finite values; above `max`
+// midpoints an evenly spaced subset that never includes the highest one.
+function candidateThresholds(values, max = 18) {
+  const u = [...new Set(values.filter(Number.isFinite))].sort((a, b) => a - b);
+  if (u.length < 2) return [];
+  const mids = [];
+  for (let i = 0; i + 1 < u.length; i++) mids.push((u[i] + u[i + 1]) / 2);
+  const m = mids.length;
+  if (m <= max) return mids;
+  const out = [];
+  for (let k = 1; k <= max; k++) {
+    const t = mids[Math.floor((k * (m - 1)) / (max + 1))];
+    if (!out.includes(t)) out.push(t);
+  }
+  return out;
+}
+
 // The grower keeps the rows column by column in one Float64Array, and for
 // each column its distinct finite values in ascending order with every row's
 // rank among them. A node is a stretch of one Int32Array of row positions;

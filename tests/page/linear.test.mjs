@@ -42,6 +42,14 @@ test('linear regression: least squares with 1e-8 on the diagonal', () => {
   assert.notEqual(at0, 2);
 });
 
+test('internal standardisation: population spread, constant columns and unchanged rows', () => {
+  E(`var cols = [[1, 5], [3, 5], [5, 5]], st = internalStandardize(cols)`);
+  const sd = Math.sqrt(8 / 3);
+  assert.deepEqual(V('st.transform(cols)'), [[-2 / sd, 0], [0, 0], [2 / sd, 0]]);
+  assert.deepEqual(V('st.transform([[3, 7]])'), [[0, 2]]);
+  assert.deepEqual(V('cols'), [[1, 5], [3, 5], [5, 5]]);
+});
+
 test('softmax logistic regression: Adam weights, bias not regularised', () => {
   const cases = [
     [1, -0.00104, 0.57332],

@@ -12,6 +12,34 @@ const leaf = (prediction, samples, impurity, depth) => ({ leaf: true, prediction
 
 E(`function deepestLeaf(t) { return t.leaf ? t.depth : Math.max(deepestLeaf(t.left), deepestLeaf(t.right)); }`);
 
+test('candidate thresholds are midpoints, thinned to 18 evenly spaced ones', () => {
+  const range = (n) => Array.from({ length: n }, (_, i) => i);
+  const cases = [
+    ['3, 1, 2, 2, NaN', '[3, 1, 2, 2, NaN]', [1.5, 2.5]],
+    ['one distinct value', '[4, 4, 4]', []],
+    ['numbers sort by value, not as texts', '[10, 9, 100]', [9.5, 55]],
+    ['0 … 19', JSON.stringify(range(20)), range(18).map((i) => i + 0.5)],
+    ['0 … 20', JSON.stringify(range(21)), range(18).map((i) => i + 1.5)],
+    ['0 … 39', JSON.stringify(range(40)), range(18).map((i) => 2 * i + 2.5)],
+  ];
+  for (const [name, values, expected] of cases) assert.deepEqual(V(`candidateThresholds(${values})`), expected, name);
+});
+
+test('impurity and node value helpers', () => {
+  const all = (y) => JSON.stringify(y.map((_, i) => i));
+  const cases = [
+    ['majorityY', [2, 2, 1, 1, 0], 1],
+    ['majorityY', [1, 0], 0],
+    ['classImpurity', [0, 0, 1, 2], 0.625],
+    ['regImpurity', [1, 2, 3, 10], 12.5],
+    ['meanY', [1, 2, 3, 10], 4],
+  ];
+  for (const [fn, y, expected] of cases) assert.equal(E(`${fn}(${JSON.stringify(y)}, ${all(y)})`), expected, `${fn} ${y}`);
+  for (const fn of ['majorityY', 'classImpurity', 'regImpurity', 'meanY']) assert.equal(E(`${fn}([5, 6], [])`), 0, `${fn} of no rows`);
+  // Only the listed positions count, each as often as it is listed.
+  assert.equal(E('meanY([1, 2, 30], [0, 0, 1])'), 4 / 3);
+});
+
 test('exclusive-or: a split of no gain is still made, the first of equal costs wins', () => {
   const X = [[0, 0], [0, 1], [1, 0], [1, 1]], y = [0, 1, 1, 0];
   assert.deepEqual(grow(X, y, 'classification', { maxDepth: 4, minSamples: 2 }), {
