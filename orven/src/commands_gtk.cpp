@@ -1,8 +1,10 @@
 // The permitted commands that GTK can answer. Commands without a meaning
 // here (tray icons, menus, pictures, handles, the developer tools, the
 // mobile platforms' names) answer "unsupported".
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -49,16 +51,19 @@ Answer value(std::string json) { return {true, std::move(json)}; }
 Answer error(std::string text) { return {false, std::move(text)}; }
 Answer unsupported() { return error("unsupported"); }
 
+// A text argument that cannot be kept whole: the command is refused.
+struct RefusedText {
+  std::string text;
+};
+
 // A text argument; nothing when it is missing or not a text.
 std::optional<std::string> text_arg(JSCValue* args, const char* name) {
   JSCValue* v = jsc_value_object_get_property(args, name);
   std::optional<std::string> out;
-  if (jsc_value_is_string(v)) {
-    gchar* s = jsc_value_to_string(v);
-    out = s;
-    g_free(s);
-  }
+  std::optional<std::string> problem;
+  if (jsc_value_is_string(v)) problem = whole_text(v, out.emplace());
   g_object_unref(v);
+  if (problem) throw RefusedText{std::string(name) + " " + *problem};
   return out;
 }
 
@@ -80,14 +85,17 @@ std::optional<std::vector<std::string>> texts_arg(JSCValue* args, const char* na
     g_object_unref(length);
     for (int i = 0; i < n && out; ++i) {
       JSCValue* item = jsc_value_object_get_property_at_index(list, i);
+      std::optional<std::string> problem;
       if (jsc_value_is_string(item)) {
-        gchar* s = jsc_value_to_string(item);
-        out->push_back(s);
-        g_free(s);
+        problem = whole_text(item, out->emplace_back());
       } else {
         out.reset();
       }
       g_object_unref(item);
+      if (problem) {
+        g_object_unref(list);
+        throw RefusedText{std::string(name) + " " + *problem};
+      }
     }
   }
   g_object_unref(list);
@@ -329,19 +337,15 @@ Answer path_command(App::State& state, std::string_view c, JSCValue* args) {
   return unsupported();
 }
 
-void deliver(const Listener& listener, const std::string& event, const std::string& payload) {
-  if (!listener.window->view) return;
-  const std::string call = "window.__ORVEN_BRIDGE__.deliver(" + std::to_string(listener.id) +
-                           ", {\"event\":" + json_string(event) + ",\"id\":" + std::to_string(listener.id) +
-                           ",\"payload\":" + payload + "})";
-  webkit_web_view_evaluate_javascript(listener.window->view, call.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr);
-}
-
 Answer signal_command(App::State& state, WindowEntry& w, std::string_view c, JSCValue* args) {
   auto event = text_arg(args, "event");
   if (c == "listen") {
     if (!event || event->empty()) return error("listen needs a text, event");
+    const auto held = std::count_if(state.listeners.begin(), state.listeners.end(),
+                                    [&](const Listener& l) { return l.window == &w; });
+    if (std::size_t(held) >= kMaxListeners) {
+      return error("listen refused: a page holds at most " + std::to_string(kMaxListeners) + " listeners");
+    }
     state.listeners.push_back({state.next_listener++, *event, &w});
     return value(std::to_string(state.listeners.back().id));
   }
@@ -357,10 +361,22 @@ Answer signal_command(App::State& state, WindowEntry& w, std::string_view c, JSC
   JSCValue* payload = jsc_value_object_get_property(args, "payload");
   const std::string payload_json = jsc_value_is_undefined(payload) ? "null" : taken(jsc_value_to_json(payload, 0));
   g_object_unref(payload);
-  const auto listeners = state.listeners;  // delivery may run page script that changes them
-  for (const Listener& l : listeners) {
-    if (l.event == *event && (c == "send" || l.window->label == *target)) deliver(l, *event, payload_json);
+  // Each page is sent the event once, with the ids of its listeners.
+  bool refused = false;
+  for (const auto& entry : state.windows) {
+    if (!entry->view || (c == "sendTo" && entry->label != *target)) continue;
+    std::string ids;
+    for (const Listener& l : state.listeners) {
+      if (l.window != entry.get() || l.event != *event) continue;
+      if (!ids.empty()) ids += ',';
+      ids += std::to_string(l.id);
+    }
+    if (ids.empty()) continue;
+    const std::string item = "{\"event\":" + json_string(*event) + ",\"ids\":[" + ids + "],\"payload\":" +
+                             payload_json + "}";
+    if (!queue_event(*entry, item)) refused = true;
   }
+  if (refused) return error(std::string(c) + " refused: too many events wait for a page already");
   return value("null");
 }
 
@@ -368,12 +384,90 @@ Answer signal_command(App::State& state, WindowEntry& w, std::string_view c, JSC
 
 Answer run_command(App::State& state, WindowEntry& caller, std::string_view plugin, std::string_view command,
                    JSCValue* args) {
-  if (plugin == "window") return window_command(state, caller, command, args);
-  if (plugin == "view") return view_command(state, caller, command);
-  if (plugin == "application") return application_command(state, command);
-  if (plugin == "path") return path_command(state, command, args);
-  if (plugin == "signal") return signal_command(state, caller, command, args);
+  try {
+    if (plugin == "window") return window_command(state, caller, command, args);
+    if (plugin == "view") return view_command(state, caller, command);
+    if (plugin == "application") return application_command(state, command);
+    if (plugin == "path") return path_command(state, command, args);
+    if (plugin == "signal") return signal_command(state, caller, command, args);
+  } catch (const RefusedText& refused) {
+    return error(std::string(plugin) + "." + std::string(command) + " refused: the text " + refused.text);
+  }
   return unsupported();
+}
+
+// A text is read through its JSON form, which writes a NUL and every lone
+// surrogate as an escape, where reading it as UTF-8 would cut it at the NUL
+// or turn each lone surrogate into the same replacement character.
+std::optional<std::string> whole_text(JSCValue* value, std::string& out) {
+  out.clear();
+  if (!jsc_value_is_string(value)) return "is not a text";
+  gchar* json = jsc_value_to_json(value, 0);
+  const std::string_view text = json ? json : "";
+  std::optional<std::string> problem;
+  auto hex = [&](std::size_t at) -> long {
+    if (at + 4 > text.size()) return -1;
+    char digits[5] = {text[at], text[at + 1], text[at + 2], text[at + 3], 0};
+    char* end = nullptr;
+    const long code = std::strtol(digits, &end, 16);
+    return end == digits + 4 ? code : -1;
+  };
+  auto put = [&](unsigned long code) {
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xc0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3f));
+    } else if (code < 0x10000) {
+      out += static_cast<char>(0xe0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+      out += static_cast<char>(0x80 | (code & 0x3f));
+    } else {
+      out += static_cast<char>(0xf0 | (code >> 18));
+      out += static_cast<char>(0x80 | ((code >> 12) & 0x3f));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+      out += static_cast<char>(0x80 | (code & 0x3f));
+    }
+  };
+  if (text.size() < 2 || text.front() != '"' || text.back() != '"') problem = "is not a text";
+  for (std::size_t i = 1; !problem && i + 1 < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    const char kind = text[++i];
+    switch (kind) {
+      case 'b': out += '\b'; break;
+      case 'f': out += '\f'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 'u': {
+        long code = hex(i + 1);
+        i += 4;
+        if (code >= 0xd800 && code < 0xdc00 && text.substr(i + 1, 2) == "\\u") {
+          const long low = hex(i + 3);
+          if (low >= 0xdc00 && low < 0xe000) {
+            code = 0x10000 + ((code - 0xd800) << 10) + (low - 0xdc00);
+            i += 6;
+          }
+        }
+        if (code == 0) {
+          problem = "holds a NUL character";
+        } else if (code < 0 || (code >= 0xd800 && code < 0xe000)) {
+          problem = "holds a lone surrogate";
+        } else {
+          put(static_cast<unsigned long>(code));
+        }
+        break;
+      }
+      default: out += kind;
+    }
+  }
+  g_free(json);
+  if (problem) out.clear();
+  return problem;
 }
 
 }  // namespace orven

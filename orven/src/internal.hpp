@@ -14,13 +14,38 @@
 
 namespace orven {
 
+// The events waiting for a window's page, and the page's open call that
+// they are the answer to. The page's bridge keeps one such call open at a
+// time; events that come while none is open wait here, joined as the
+// entries of a JSON list.
+struct EventQueue {
+  WebKitScriptMessageReply* reply = nullptr;
+  std::string entries;
+
+  EventQueue() = default;
+  EventQueue(EventQueue&& other) noexcept : reply(other.reply), entries(std::move(other.entries)) {
+    other.reply = nullptr;
+  }
+  EventQueue(const EventQueue&) = delete;
+  EventQueue& operator=(const EventQueue&) = delete;
+  ~EventQueue() {
+    if (reply) webkit_script_message_reply_unref(reply);
+  }
+};
+
 // One open window with its web view.
 struct WindowEntry {
   std::string label;
   const WindowConfig* config;
   GtkWindow* window = nullptr;  // null once destroyed
   WebKitWebView* view = nullptr;
+  EventQueue events = {};
 };
+
+// The most listeners the page of one window may hold, and the most bytes of
+// events that may wait for it.
+inline constexpr std::size_t kMaxListeners = 4096;
+inline constexpr std::size_t kMaxWaitingEvents = 32u << 20;
 
 struct Listener {
   std::uint64_t id;
@@ -75,6 +100,17 @@ struct BridgeMessage {
 // the reason for refusing it when it is not an object of three texts, a text
 // holds a NUL, or a text is longer than its limit.
 std::optional<std::string> read_message(JSCValue* message, BridgeMessage& out);
+
+// Queues an event for a window's page, as a JSON object with the event's
+// name, the ids of the listeners it is for and its payload, and answers the
+// page's open call when there is one. False when too much already waits
+// for the page.
+bool queue_event(WindowEntry& window, std::string_view entry);
+
+// Reads a text value whole. The reason for refusing it when it is not a
+// text, or holds a NUL character or a lone surrogate, which the host's
+// UTF-8 texts could not keep apart from other values.
+std::optional<std::string> whole_text(JSCValue* value, std::string& out);
 
 // What a command answers: a JSON value, or an error text.
 struct Answer {

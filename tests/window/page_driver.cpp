@@ -12,7 +12,10 @@
 // While the body runs, alert/confirm/prompt dialogs are closed at once and
 // their messages collected, and a file chooser opened by the page is
 // answered with the files listed, one path per line, in the file named by
-// VIRELKA_DRIVER_FILES (or cancelled when there is none).
+// VIRELKA_DRIVER_FILES (or cancelled when there is none). The document also
+// tells how many file chooser requests the page made ("fileChoosers") and
+// the longest the main loop went without running a 10 ms timeout while the
+// body ran ("mainLoopLongestMs").
 #include <gtk/gtk.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -31,6 +34,8 @@ std::string out_path;
 std::string files_path;
 std::vector<std::string> alerts;
 bool started = false;
+int file_choosers = 0;
+gint64 last_tick = 0, longest_gap = 0;
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -53,7 +58,8 @@ std::string json_string(const std::string& text) {
 [[noreturn]] void finish(const std::string& field, const std::string& json, int code) {
   std::string doc = "{\"" + field + "\":" + json + ",\"alerts\":[";
   for (size_t i = 0; i < alerts.size(); i++) doc += (i ? "," : "") + json_string(alerts[i]);
-  doc += "]}\n";
+  doc += "],\"fileChoosers\":" + std::to_string(file_choosers) +
+         ",\"mainLoopLongestMs\":" + std::to_string(longest_gap / 1000) + "}\n";
   if (FILE* out = std::fopen(out_path.c_str(), "wb")) {
     std::fwrite(doc.data(), 1, doc.size(), out);
     std::fclose(out);
@@ -85,6 +91,7 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) 
 }
 
 gboolean on_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer) {
+  file_choosers++;
   std::vector<std::string> paths;
   if (!files_path.empty()) {
     std::istringstream lines(read_file(files_path));
@@ -102,6 +109,13 @@ gboolean on_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, gpoi
   return TRUE;
 }
 
+gboolean on_tick(gpointer) {
+  const gint64 now = g_get_monotonic_time();
+  if (now - last_tick > longest_gap) longest_gap = now - last_tick;
+  last_tick = now;
+  return G_SOURCE_CONTINUE;
+}
+
 gboolean on_load_changed(GSignalInvocationHint*, guint, const GValue* params, gpointer) {
   if (started || g_value_get_enum(&params[1]) != WEBKIT_LOAD_FINISHED) return TRUE;
   auto* view = WEBKIT_WEB_VIEW(g_value_get_object(&params[0]));
@@ -110,6 +124,8 @@ gboolean on_load_changed(GSignalInvocationHint*, guint, const GValue* params, gp
   started = true;
   g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
   g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_file_chooser), nullptr);
+  last_tick = g_get_monotonic_time();
+  g_timeout_add(10, on_tick, nullptr);
   webkit_web_view_call_async_javascript_function(view, script_body.c_str(), -1, nullptr, nullptr, nullptr,
                                                  nullptr, on_done, nullptr);
   return TRUE;

@@ -9,6 +9,11 @@
 // the page has loaded; its returned value must be JSON-serialisable. `files`
 // answers the file chooser the page opens. The promise rejects with the
 // page's error, or when the window does not answer within `timeoutMs`.
+// `onStart` is called with the process id of the window's process group
+// (the virtual display's wrapper) once it has been started. The answer also
+// holds `fileChoosers`, the file chooser requests the page made, and
+// `mainLoopLongestMs`, the longest the host's main loop went without
+// running a 10 ms timeout while the body ran.
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -19,7 +24,7 @@ const BUILD = fileURLToPath(new URL('../../build/', import.meta.url));
 export const HOST = join(BUILD, 'virelka');
 export const DRIVER = join(BUILD, 'libvirelka-page-driver.so');
 
-export async function runInWindow(body, { files = [], timeoutMs = 120000, env = {} } = {}) {
+export async function runInWindow(body, { files = [], timeoutMs = 120000, env = {}, onStart } = {}) {
   for (const f of [HOST, DRIVER]) if (!existsSync(f)) throw new Error(`build first: ${f} is missing`);
   const dir = mkdtempSync(join(tmpdir(), 'virelka-window-'));
   try {
@@ -47,6 +52,7 @@ export async function runInWindow(body, { files = [], timeoutMs = 120000, env = 
         ...env,
       },
     });
+    if (onStart) onStart(child.pid);
     let log = '';
     child.stdout.on('data', (d) => (log += d));
     child.stderr.on('data', (d) => (log += d));
@@ -67,7 +73,8 @@ export async function runInWindow(body, { files = [], timeoutMs = 120000, env = 
     if (!existsSync(out)) throw new Error(`the window ended (${code}) without an answer\n${log}`);
     const doc = JSON.parse(readFileSync(out, 'utf8'));
     if ('error' in doc) throw new Error(doc.error);
-    return { value: doc.value, alerts: doc.alerts };
+    return { value: doc.value, alerts: doc.alerts, fileChoosers: doc.fileChoosers,
+      mainLoopLongestMs: doc.mainLoopLongestMs };
   } finally {
     try {
       rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
