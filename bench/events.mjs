@@ -113,7 +113,7 @@ for (const [listeners, events, bytes] of shapes) {
     console.log(`  resident memory of the window's processes: before ${mb(before.bytes)}, peak ${mb(peak)}, `
       + `after ${mb(after.bytes)} (kept ${mb(after.bytes - before.bytes)})`);
   } catch (e) {
-    console.log(`\n${listeners} × ${events} × ${bytes} bytes: failed: ${String(e.message).split('\n')[0]}`);
+    console.log(`\n${listeners} × ${events} × ${bytes} bytes: failed: ${String(e.message).slice(-2000)}`);
   } finally {
     clearInterval(sampler);
   }

@@ -73,26 +73,24 @@ void answer(WebKitScriptMessageReply* reply, JSCValue* message, const Answer& re
   g_object_unref(value);
 }
 
-JSCContext* reply_context() {
-  static JSCContext* context = jsc_context_new();
-  return context;
-}
-
 // Answers the page's open call with every event that waits for it.
 void hand_over(EventQueue& queue) {
   const std::string list = "[" + queue.entries + "]";
   std::string().swap(queue.entries);
-  JSCValue* value = jsc_value_new_string(reply_context(), list.c_str());
+  JSCValue* value = jsc_value_new_string(queue.context, list.c_str());
   webkit_script_message_reply_return_value(queue.reply, value);
   g_object_unref(value);
   webkit_script_message_reply_unref(queue.reply);
+  g_object_unref(queue.context);
   queue.reply = nullptr;
+  queue.context = nullptr;
 }
 
 // The bridge script's open call. Its first call from a new document starts
 // the page afresh: the listeners and events of the document before are
 // dropped.
-void wait_for_events(App::State& state, WindowEntry& window, WebKitScriptMessageReply* reply, bool fresh) {
+void wait_for_events(App::State& state, WindowEntry& window, JSCValue* message, WebKitScriptMessageReply* reply,
+                     bool fresh) {
   EventQueue& queue = window.events;
   if (fresh) {
     std::erase_if(state.listeners, [&](const Listener& l) { return l.window == &window; });
@@ -105,6 +103,8 @@ void wait_for_events(App::State& state, WindowEntry& window, WebKitScriptMessage
     queue.entries.swap(waiting);
   }
   queue.reply = webkit_script_message_reply_ref(reply);
+  queue.context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
+  queue.context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
   if (!queue.entries.empty()) hand_over(queue);
 }
 
@@ -125,7 +125,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     return TRUE;
   }
   if (cmd.empty() && (m.args.empty() || m.args == "start")) {
-    wait_for_events(state, window, reply, m.args == "start");
+    wait_for_events(state, window, message, reply, m.args == "start");
     return TRUE;
   }
   const std::size_t dot = cmd.find('.');
@@ -133,6 +133,16 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
                            dot == std::string::npos ? cmd : cmd.substr(dot + 1)};
   if (!state.context.authority.allows(command, Caller{window.label, window.label, ExecutionContext::Local})) {
     refuse(reply, cmd + " is not permitted");
+    return TRUE;
+  }
+  const auto members = json_members(m.args);
+  if (!members) {
+    refuse(reply, "malformed message");
+    return TRUE;
+  }
+  // An event's payload goes on to the pages as the text it came as.
+  if (command.plugin == "signal" && (command.command == "send" || command.command == "sendTo")) {
+    answer(reply, message, send_event(state, command.command, *members));
     return TRUE;
   }
   JSCValue* parsed = jsc_value_new_from_json(jsc_value_get_context(message), m.args.c_str());
