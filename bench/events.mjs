@@ -2,8 +2,9 @@
 // for one event and sends that event several times with a large text
 // payload. Printed per shape: the time from the first send until every
 // listener has had every event; the longest the host's main loop went
-// without running a 10 ms timeout (measured by the page driver inside the
-// host) and the longest gap between turns of a 10 ms timer in the page; and
+// without running a 10 ms timeout during that time (measured by the page
+// driver inside the host; under 10 ms it counts as 0; the longest over the
+// whole run, page start included, in brackets) and the longest gap between turns of a 10 ms timer in the page; and
 // the resident memory of the window's processes (the host and the web
 // processes it started, summed from /proc) before the first send, at its
 // peak and three seconds after delivery.
@@ -108,8 +109,11 @@ for (const [listeners, events, bytes] of shapes) {
     const after = samples.filter((s) => s.at <= v.endedAt).pop();
     console.log(`\n${listeners} × ${events} × ${bytes} bytes: ${v.got} of ${listeners * events} delivered `
       + `in ${v.ms.toFixed(0)} ms (payload ${v.lastLength} characters at the last listener)`);
-    console.log(`  host main loop longest stall ${answer.mainLoopLongestMs} ms; page 10 ms timer longest gap `
-      + `${v.pageGap.toFixed(0)} ms`);
+    // A stall that ended after the first send began within the delivery.
+    const during = answer.mainLoopStalls.filter(([end, ms]) => end >= v.startedAt && end - ms <= v.deliveredAt);
+    const stall = Math.max(0, ...during.map(([, ms]) => ms));
+    console.log(`  host main loop longest stall during delivery ${stall} ms (over the whole run `
+      + `${answer.mainLoopLongestMs} ms); page 10 ms timer longest gap ${v.pageGap.toFixed(0)} ms`);
     console.log(`  resident memory of the window's processes: before ${mb(before.bytes)}, peak ${mb(peak)}, `
       + `after ${mb(after.bytes)} (kept ${mb(after.bytes - before.bytes)})`);
   } catch (e) {

@@ -7,4 +7,5 @@ node tools/build-page.mjs
 node bench/learners.mjs
 node bench/data-in.mjs
 node bench/window-run.mjs
+node bench/events.mjs
 bash bench/startup.sh

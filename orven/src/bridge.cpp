@@ -174,7 +174,18 @@ bool queue_event(WindowEntry& window, std::string_view entry) {
   if (!queue.entries.empty() && queue.entries.size() + entry.size() > kMaxWaitingEvents) return false;
   if (!queue.entries.empty()) queue.entries += ',';
   queue.entries += entry;
-  if (queue.reply) hand_over(queue);
+  // Answered on a later turn: reading a large event and making its answer
+  // are each a long step, and they do not hold the main loop together.
+  if (queue.reply && !queue.turn) {
+    queue.turn = g_idle_add(
+        [](gpointer data) {
+          EventQueue& waiting = static_cast<WindowEntry*>(data)->events;
+          waiting.turn = 0;
+          if (waiting.reply && !waiting.entries.empty()) hand_over(waiting);
+          return G_SOURCE_REMOVE;
+        },
+        &window);
+  }
   return true;
 }
 

@@ -18,21 +18,24 @@ namespace orven {
 // they are the answer to. The page's bridge keeps one such call open at a
 // time; events that come while none is open wait here, joined as the
 // entries of a JSON list. The answer is made in the script context of the
-// call it answers.
+// call it answers, on a turn of the main loop of its own.
 struct EventQueue {
   WebKitScriptMessageReply* reply = nullptr;
   JSCContext* context = nullptr;
   std::string entries;
+  guint turn = 0;  // the main loop's source that answers
 
   EventQueue() = default;
   EventQueue(EventQueue&& other) noexcept
-      : reply(other.reply), context(other.context), entries(std::move(other.entries)) {
+      : reply(other.reply), context(other.context), entries(std::move(other.entries)), turn(other.turn) {
     other.reply = nullptr;
     other.context = nullptr;
+    other.turn = 0;
   }
   EventQueue(const EventQueue&) = delete;
   EventQueue& operator=(const EventQueue&) = delete;
   ~EventQueue() {
+    if (turn) g_source_remove(turn);
     if (reply) webkit_script_message_reply_unref(reply);
     if (context) g_object_unref(context);
   }

@@ -172,7 +172,7 @@ test('argument values are kept whole or refused, payloads arrive whole with __pr
       got: got.map(([name, payload]) => [name, JSON.stringify(payload)]),
       lone: got.some(([, p]) => p === 'a\\0b\\ud800c\\udc00'),
       ownProto: proto ? [Object.getPrototypeOf(proto[1]) === Object.prototype,
-        Object.prototype.hasOwnProperty.call(proto[1], '__proto__'), proto[1].polluted] : null,
+        Object.prototype.hasOwnProperty.call(proto[1], '__proto__'), 'polluted' in proto[1]] : null,
       lab: await labWorks(),
     };
   `);
@@ -197,7 +197,7 @@ test('argument values are kept whole or refused, payloads arrive whole with __pr
     ['go after a failing listener', '{"__proto__":{"polluted":true},"x":1}'],
   ]);
   assert.equal(v.lone, true);
-  assert.deepEqual(v.ownProto, [true, true, undefined]);
+  assert.deepEqual(v.ownProto, [true, true, false]);
   assert.equal(v.lab, true);
 });
 

@@ -15,7 +15,9 @@
 // VIRELKA_DRIVER_FILES (or cancelled when there is none). The document also
 // tells how many file chooser requests the page made ("fileChoosers") and
 // the longest the main loop went without running a 10 ms timeout while the
-// body ran ("mainLoopLongestMs").
+// body ran ("mainLoopLongestMs"), with every such wait over 50 ms as the
+// wall-clock time it ended at and its length, both in milliseconds
+// ("mainLoopStalls").
 #include <gtk/gtk.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -36,6 +38,7 @@ std::vector<std::string> alerts;
 bool started = false;
 int file_choosers = 0;
 gint64 last_tick = 0, longest_gap = 0;
+std::string stalls;
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -57,9 +60,17 @@ std::string json_string(const std::string& text) {
 
 [[noreturn]] void finish(const std::string& field, const std::string& json, int code) {
   std::string doc = "{\"" + field + "\":" + json + ",\"alerts\":[";
-  for (size_t i = 0; i < alerts.size(); i++) doc += (i ? "," : "") + json_string(alerts[i]);
-  doc += "],\"fileChoosers\":" + std::to_string(file_choosers) +
-         ",\"mainLoopLongestMs\":" + std::to_string(longest_gap / 1000) + "}\n";
+  for (size_t i = 0; i < alerts.size(); i++) {
+    if (i) doc += ',';
+    doc += json_string(alerts[i]);
+  }
+  doc += "],\"fileChoosers\":";
+  doc += std::to_string(file_choosers);
+  doc += ",\"mainLoopLongestMs\":";
+  doc += std::to_string(longest_gap / 1000);
+  doc += ",\"mainLoopStalls\":[";
+  doc += stalls;
+  doc += "]}\n";
   if (FILE* out = std::fopen(out_path.c_str(), "wb")) {
     std::fwrite(doc.data(), 1, doc.size(), out);
     std::fclose(out);
@@ -112,6 +123,14 @@ gboolean on_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, gpoi
 gboolean on_tick(gpointer) {
   const gint64 now = g_get_monotonic_time();
   if (now - last_tick > longest_gap) longest_gap = now - last_tick;
+  if (now - last_tick > 50000) {
+    if (!stalls.empty()) stalls += ',';
+    stalls += '[';
+    stalls += std::to_string(g_get_real_time() / 1000);
+    stalls += ',';
+    stalls += std::to_string((now - last_tick) / 1000);
+    stalls += ']';
+  }
   last_tick = now;
   return G_SOURCE_CONTINUE;
 }

@@ -13,7 +13,8 @@
 // (the virtual display's wrapper) once it has been started. The answer also
 // holds `fileChoosers`, the file chooser requests the page made, and
 // `mainLoopLongestMs`, the longest the host's main loop went without
-// running a 10 ms timeout while the body ran.
+// running a 10 ms timeout while the body ran, and `mainLoopStalls`, each
+// such wait over 50 ms as [wall-clock ms it ended at, its ms].
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -74,7 +75,7 @@ export async function runInWindow(body, { files = [], timeoutMs = 120000, env = 
     const doc = JSON.parse(readFileSync(out, 'utf8'));
     if ('error' in doc) throw new Error(doc.error);
     return { value: doc.value, alerts: doc.alerts, fileChoosers: doc.fileChoosers,
-      mainLoopLongestMs: doc.mainLoopLongestMs };
+      mainLoopLongestMs: doc.mainLoopLongestMs, mainLoopStalls: doc.mainLoopStalls };
   } finally {
     try {
       rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
