@@ -104,7 +104,6 @@ void wait_for_events(App::State& state, WindowEntry& window, JSCValue* message, 
   }
   queue.reply = webkit_script_message_reply_ref(reply);
   queue.context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
-  queue.context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
   if (!queue.entries.empty()) hand_over(queue);
 }
 
