@@ -3,8 +3,8 @@
 // payload. Printed per shape: the time from the first send until every
 // listener has had every event; the longest the host's main loop went
 // without running a 10 ms timeout during that time (measured by the page
-// driver inside the host; under 10 ms it counts as 0; the longest over the
-// whole run, page start included, in brackets) and the longest gap between turns of a 10 ms timer in the page; and
+// driver inside the host, which notes waits over 50 ms only; the longest
+// over the whole run, page start included, in brackets) and the longest gap between turns of a 10 ms timer in the page; and
 // the resident memory of the window's processes (the host and the web
 // processes it started, summed from /proc) before the first send, at its
 // peak and three seconds after delivery.
@@ -111,8 +111,8 @@ for (const [listeners, events, bytes] of shapes) {
       + `in ${v.ms.toFixed(0)} ms (payload ${v.lastLength} characters at the last listener)`);
     // A stall that ended after the first send began within the delivery.
     const during = answer.mainLoopStalls.filter(([end, ms]) => end >= v.startedAt && end - ms <= v.deliveredAt);
-    const stall = Math.max(0, ...during.map(([, ms]) => ms));
-    console.log(`  host main loop longest stall during delivery ${stall} ms (over the whole run `
+    const stall = during.length ? `${Math.max(...during.map(([, ms]) => ms))} ms` : 'under 50 ms';
+    console.log(`  host main loop longest stall during delivery ${stall} (over the whole run `
       + `${answer.mainLoopLongestMs} ms); page 10 ms timer longest gap ${v.pageGap.toFixed(0)} ms`);
     console.log(`  resident memory of the window's processes: before ${mb(before.bytes)}, peak ${mb(peak)}, `
       + `after ${mb(after.bytes)} (kept ${mb(after.bytes - before.bytes)})`);
