@@ -8,4 +8,5 @@ node bench/learners.mjs
 node bench/data-in.mjs
 node bench/window-run.mjs
 node bench/long-names.mjs
+node bench/events.mjs
 bash bench/startup.sh

@@ -3,7 +3,12 @@
 // call as the application's own is the bridge key, which only the top
 // document of the application's own pages is given. Each message is
 // checked in turn: its shape and size, the key, the address the view
-// shows, then the command against the authority.
+// shows, then the command against the authority. The one message that is
+// not a command, an empty cmd with the arguments "" or "start" (which no
+// arguments object is written as), is the bridge script's open call for
+// events: the host answers it with the events that wait for the page, so
+// that listeners run as the page's own script and never as script the host
+// evaluates (which would count as a user's action).
 #include <cstring>
 #include <string>
 
@@ -68,6 +73,40 @@ void answer(WebKitScriptMessageReply* reply, JSCValue* message, const Answer& re
   g_object_unref(value);
 }
 
+// Answers the page's open call with every event that waits for it.
+void hand_over(EventQueue& queue) {
+  const std::string list = "[" + queue.entries + "]";
+  std::string().swap(queue.entries);
+  JSCValue* value = jsc_value_new_string(queue.context, list.c_str());
+  webkit_script_message_reply_return_value(queue.reply, value);
+  g_object_unref(value);
+  webkit_script_message_reply_unref(queue.reply);
+  g_object_unref(queue.context);
+  queue.reply = nullptr;
+  queue.context = nullptr;
+}
+
+// The bridge script's open call. Its first call from a new document starts
+// the page afresh: the listeners and events of the document before are
+// dropped.
+void wait_for_events(App::State& state, WindowEntry& window, JSCValue* message, WebKitScriptMessageReply* reply,
+                     bool fresh) {
+  EventQueue& queue = window.events;
+  if (fresh) {
+    std::erase_if(state.listeners, [&](const Listener& l) { return l.window == &window; });
+    std::string().swap(queue.entries);
+  }
+  if (queue.reply) {  // an older call is closed empty: one stays open
+    std::string waiting;
+    waiting.swap(queue.entries);
+    hand_over(queue);
+    queue.entries.swap(waiting);
+  }
+  queue.reply = webkit_script_message_reply_ref(reply);
+  queue.context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
+  if (!queue.entries.empty()) hand_over(queue);
+}
+
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   auto& binding = *static_cast<Binding*>(data);
   WindowEntry& window = *binding.window;
@@ -84,11 +123,25 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     refuse(reply, "not the application's page");
     return TRUE;
   }
+  if (cmd.empty() && (m.args.empty() || m.args == "start")) {
+    wait_for_events(state, window, message, reply, m.args == "start");
+    return TRUE;
+  }
   const std::size_t dot = cmd.find('.');
   const CommandKey command{cmd.substr(0, dot == std::string::npos ? 0 : dot),
                            dot == std::string::npos ? cmd : cmd.substr(dot + 1)};
   if (!state.context.authority.allows(command, Caller{window.label, window.label, ExecutionContext::Local})) {
     refuse(reply, cmd + " is not permitted");
+    return TRUE;
+  }
+  const auto members = json_members(m.args);
+  if (!members) {
+    refuse(reply, "malformed message");
+    return TRUE;
+  }
+  // An event's payload goes on to the pages as the text it came as.
+  if (command.plugin == "signal" && (command.command == "send" || command.command == "sendTo")) {
+    answer(reply, message, send_event(state, command.command, *members));
     return TRUE;
   }
   JSCValue* parsed = jsc_value_new_from_json(jsc_value_get_context(message), m.args.c_str());
@@ -114,6 +167,26 @@ void add_script(WebKitUserContentManager* content, const char* source) {
 }
 
 }  // namespace
+
+bool queue_event(WindowEntry& window, std::string_view entry) {
+  EventQueue& queue = window.events;
+  if (!queue.entries.empty() && queue.entries.size() + entry.size() > kMaxWaitingEvents) return false;
+  if (!queue.entries.empty()) queue.entries += ',';
+  queue.entries += entry;
+  // Answered on a later turn: reading a large event and making its answer
+  // are each a long step, and they do not hold the main loop together.
+  if (queue.reply && !queue.turn) {
+    queue.turn = g_idle_add(
+        [](gpointer data) {
+          EventQueue& waiting = static_cast<WindowEntry*>(data)->events;
+          waiting.turn = 0;
+          if (waiting.reply && !waiting.entries.empty()) hand_over(waiting);
+          return G_SOURCE_REMOVE;
+        },
+        &window);
+  }
+  return true;
+}
 
 bool is_app_address(std::string_view uri) {
   const std::string prefix = std::string(kAppOrigin) + "/";
@@ -146,6 +219,10 @@ std::string bridge_script(const BridgeKey& key) {
   var TypeErrorType = TypeError;
   var freeze = Object.freeze;
   var create = Object.create;
+  var parse = JSON.parse;
+  var then = PromiseType.prototype.then;
+  var later = setTimeout;
+  var isArray = Array.isArray;
   var handlers = create(null);
   function copyable(name, value) {
     var kind = typeof value;
@@ -155,6 +232,30 @@ std::string bridge_script(const BridgeKey& key) {
     return value;
   }
   function fail(error) { return new PromiseType(function (resolve, reject) { reject(error); }); }
+  // Events come as the answer to a call that stays open: each answer is a
+  // JSON list of events, each with its name, the ids of its listeners and
+  // its payload, parsed once and handed to each listener in turn.
+  function receive(text) {
+    wait(false);
+    var events = parse(text);
+    for (var i = 0; i < events.length; i++) {
+      var e = events[i], ids = e.ids;
+      if (!isArray(ids)) continue;
+      for (var j = 0; j < ids.length; j++) {
+        var h = handlers[ids[j]];
+        if (typeof h !== 'function') continue;
+        try {
+          h({ event: e.event, id: ids[j], payload: e.payload });
+        } catch (error) {
+          later(function () { throw error; }, 0);
+        }
+      }
+    }
+  }
+  function wait(fresh) {
+    apply(then, apply(post, channel, [{ key: key, cmd: '', args: fresh ? 'start' : '' }]), [receive]);
+  }
+  wait(true);
   Object.defineProperty(window, '__ORVEN_BRIDGE__', {
     value: freeze({
       invoke: function (cmd, args) {
@@ -168,8 +269,7 @@ std::string bridge_script(const BridgeKey& key) {
         return apply(post, channel, [{ key: key, cmd: name, args: text }]);
       },
       watch: function (id, handler) { handlers[id] = handler; },
-      unwatch: function (id) { delete handlers[id]; },
-      deliver: function (id, event) { var h = handlers[id]; if (typeof h === 'function') h(event); }
+      unwatch: function (id) { delete handlers[id]; }
     })
   });
 })();

@@ -1,8 +1,11 @@
 // The permitted commands that GTK can answer. Commands without a meaning
 // here (tray icons, menus, pictures, handles, the developer tools, the
 // mobile platforms' names) answer "unsupported".
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -49,16 +52,19 @@ Answer value(std::string json) { return {true, std::move(json)}; }
 Answer error(std::string text) { return {false, std::move(text)}; }
 Answer unsupported() { return error("unsupported"); }
 
+// A text argument that cannot be kept whole: the command is refused.
+struct RefusedText {
+  std::string text;
+};
+
 // A text argument; nothing when it is missing or not a text.
 std::optional<std::string> text_arg(JSCValue* args, const char* name) {
   JSCValue* v = jsc_value_object_get_property(args, name);
   std::optional<std::string> out;
-  if (jsc_value_is_string(v)) {
-    gchar* s = jsc_value_to_string(v);
-    out = s;
-    g_free(s);
-  }
+  std::optional<std::string> problem;
+  if (jsc_value_is_string(v)) problem = whole_text(v, out.emplace());
   g_object_unref(v);
+  if (problem) throw RefusedText{std::string(name) + " " + *problem};
   return out;
 }
 
@@ -80,14 +86,17 @@ std::optional<std::vector<std::string>> texts_arg(JSCValue* args, const char* na
     g_object_unref(length);
     for (int i = 0; i < n && out; ++i) {
       JSCValue* item = jsc_value_object_get_property_at_index(list, i);
+      std::optional<std::string> problem;
       if (jsc_value_is_string(item)) {
-        gchar* s = jsc_value_to_string(item);
-        out->push_back(s);
-        g_free(s);
+        problem = whole_text(item, out->emplace_back());
       } else {
         out.reset();
       }
       g_object_unref(item);
+      if (problem) {
+        g_object_unref(list);
+        throw RefusedText{std::string(name) + " " + *problem};
+      }
     }
   }
   g_object_unref(list);
@@ -329,19 +338,15 @@ Answer path_command(App::State& state, std::string_view c, JSCValue* args) {
   return unsupported();
 }
 
-void deliver(const Listener& listener, const std::string& event, const std::string& payload) {
-  if (!listener.window->view) return;
-  const std::string call = "window.__ORVEN_BRIDGE__.deliver(" + std::to_string(listener.id) +
-                           ", {\"event\":" + json_string(event) + ",\"id\":" + std::to_string(listener.id) +
-                           ",\"payload\":" + payload + "})";
-  webkit_web_view_evaluate_javascript(listener.window->view, call.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr);
-}
-
 Answer signal_command(App::State& state, WindowEntry& w, std::string_view c, JSCValue* args) {
   auto event = text_arg(args, "event");
   if (c == "listen") {
     if (!event || event->empty()) return error("listen needs a text, event");
+    const auto held = std::count_if(state.listeners.begin(), state.listeners.end(),
+                                    [&](const Listener& l) { return l.window == &w; });
+    if (std::size_t(held) >= kMaxListeners) {
+      return error("listen refused: a page holds at most " + std::to_string(kMaxListeners) + " listeners");
+    }
     state.listeners.push_back({state.next_listener++, *event, &w});
     return value(std::to_string(state.listeners.back().id));
   }
@@ -351,29 +356,291 @@ Answer signal_command(App::State& state, WindowEntry& w, std::string_view c, JSC
     std::erase_if(state.listeners, [&](const Listener& l) { return l.window == &w && double(l.id) == *id; });
     return value("null");
   }
-  if (!event || event->empty()) return error(std::string(c) + " needs a text, event");
-  auto target = text_arg(args, "target");
-  if (c == "sendTo" && !target) return error("sendTo needs a text, target");
-  JSCValue* payload = jsc_value_object_get_property(args, "payload");
-  const std::string payload_json = jsc_value_is_undefined(payload) ? "null" : taken(jsc_value_to_json(payload, 0));
-  g_object_unref(payload);
-  const auto listeners = state.listeners;  // delivery may run page script that changes them
-  for (const Listener& l : listeners) {
-    if (l.event == *event && (c == "send" || l.window->label == *target)) deliver(l, *event, payload_json);
-  }
-  return value("null");
+  return unsupported();  // sending goes through send_event
 }
 
 }  // namespace
 
 Answer run_command(App::State& state, WindowEntry& caller, std::string_view plugin, std::string_view command,
                    JSCValue* args) {
-  if (plugin == "window") return window_command(state, caller, command, args);
-  if (plugin == "view") return view_command(state, caller, command);
-  if (plugin == "application") return application_command(state, command);
-  if (plugin == "path") return path_command(state, command, args);
-  if (plugin == "signal") return signal_command(state, caller, command, args);
+  try {
+    if (plugin == "window") return window_command(state, caller, command, args);
+    if (plugin == "view") return view_command(state, caller, command);
+    if (plugin == "application") return application_command(state, command);
+    if (plugin == "path") return path_command(state, command, args);
+    if (plugin == "signal") return signal_command(state, caller, command, args);
+  } catch (const RefusedText& refused) {
+    return error(std::string(plugin) + "." + std::string(command) + " refused: the text " + refused.text);
+  }
   return unsupported();
+}
+
+Answer send_event(App::State& state, std::string_view c, const JsonMembers& args) {
+  auto member = [&](std::string_view name) -> std::optional<std::string_view> {
+    std::optional<std::string_view> found;  // the last one counts, as when the object is parsed
+    for (const auto& [key, text] : args) {
+      if (key == name) found = text;
+    }
+    return found;
+  };
+  auto text = [&](const char* name) -> std::optional<std::string> {
+    auto raw = member(name);
+    if (!raw || raw->empty() || raw->front() != '"') return std::nullopt;
+    std::string out;
+    if (auto problem = read_json_string(*raw, out)) {
+      throw RefusedText{std::string(name) + " " + *problem};
+    }
+    return out;
+  };
+  try {
+    auto event = text("event");
+    if (!event || event->empty()) return error(std::string(c) + " needs a text, event");
+    auto target = text("target");
+    if (c == "sendTo" && !target) return error("sendTo needs a text, target");
+    const std::string_view payload = member("payload").value_or("null");
+    // Each page is sent the event once, with the ids of its listeners.
+    bool refused = false;
+    for (const auto& entry : state.windows) {
+      if (!entry->view || (c == "sendTo" && entry->label != *target)) continue;
+      std::string ids;
+      for (const Listener& l : state.listeners) {
+        if (l.window != entry.get() || l.event != *event) continue;
+        if (!ids.empty()) ids += ',';
+        ids += std::to_string(l.id);
+      }
+      if (ids.empty()) continue;
+      std::string item = "{\"event\":" + json_string(*event) + ",\"ids\":[" + ids + "],\"payload\":";
+      item += payload;
+      item += '}';
+      if (!queue_event(*entry, item)) refused = true;
+    }
+    if (refused) return error(std::string(c) + " refused: too many events wait for a page already");
+    return value("null");
+  } catch (const RefusedText& refused) {
+    return error("signal." + std::string(c) + " refused: the text " + refused.text);
+  }
+}
+
+// A text is read through its JSON form, which writes a NUL and every lone
+// surrogate as an escape, where reading it as UTF-8 would cut it at the NUL
+// or turn each lone surrogate into the same replacement character.
+std::optional<std::string> whole_text(JSCValue* value, std::string& out) {
+  out.clear();
+  if (!jsc_value_is_string(value)) return "is not a text";
+  gchar* json = jsc_value_to_json(value, 0);
+  auto problem = read_json_string(json ? json : "", out);
+  g_free(json);
+  return problem;
+}
+
+std::optional<std::string> read_json_string(std::string_view text, std::string& out) {
+  out.clear();
+  std::optional<std::string> problem;
+  auto hex = [&](std::size_t at) -> long {
+    if (at + 4 > text.size()) return -1;
+    long code = 0;
+    for (std::size_t k = at; k < at + 4; ++k) {
+      const int digit = g_ascii_xdigit_value(text[k]);
+      if (digit < 0) return -1;
+      code = code * 16 + digit;
+    }
+    return code;
+  };
+  auto put = [&](unsigned long code) {
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xc0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3f));
+    } else if (code < 0x10000) {
+      out += static_cast<char>(0xe0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+      out += static_cast<char>(0x80 | (code & 0x3f));
+    } else {
+      out += static_cast<char>(0xf0 | (code >> 18));
+      out += static_cast<char>(0x80 | ((code >> 12) & 0x3f));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+      out += static_cast<char>(0x80 | (code & 0x3f));
+    }
+  };
+  if (text.size() < 2 || text.front() != '"' || text.back() != '"') problem = "is not a text";
+  for (std::size_t i = 1; !problem && i + 1 < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"' || static_cast<unsigned char>(c) < 0x20) {
+      problem = "is not a text";
+    } else if (c != '\\') {
+      out += c;
+    } else if (i + 2 >= text.size()) {
+      problem = "is not a text";
+    } else {
+      switch (const char kind = text[++i]) {
+        case '"': case '\\': case '/': out += kind; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+          long code = hex(i + 1);
+          i += 4;
+          if (code >= 0xd800 && code < 0xdc00 && text.substr(i + 1, 2) == "\\u") {
+            const long low = hex(i + 3);
+            if (low >= 0xdc00 && low < 0xe000) {
+              code = 0x10000 + ((code - 0xd800) << 10) + (low - 0xdc00);
+              i += 6;
+            }
+          }
+          if (code < 0 || i + 1 >= text.size()) {
+            problem = "is not a text";
+          } else if (code == 0) {
+            problem = "holds a NUL character";
+          } else if (code >= 0xd800 && code < 0xe000) {
+            problem = "holds a lone surrogate";
+          } else {
+            put(static_cast<unsigned long>(code));
+          }
+          break;
+        }
+        default: problem = "is not a text";
+      }
+    }
+  }
+  if (problem) out.clear();
+  return problem;
+}
+
+namespace {
+
+// Where the JSON string that starts at `i` (at its quote) ends, just past
+// its closing quote; npos when it is not a JSON string.
+std::size_t json_string_end(std::string_view t, std::size_t i) {
+  for (++i; i < t.size(); ++i) {
+    const unsigned char c = t[i];
+    if (c == '"') return i + 1;
+    if (c < 0x20) return std::string_view::npos;
+    if (c == '\\') {
+      if (++i >= t.size()) return std::string_view::npos;
+      if (t[i] == 'u') {
+        for (int k = 0; k < 4; ++k) {
+          if (++i >= t.size() || g_ascii_xdigit_value(t[i]) < 0) return std::string_view::npos;
+        }
+      } else if (t[i] == 0 || !std::strchr("\"\\/bfnrt", t[i])) {
+        return std::string_view::npos;
+      }
+    }
+  }
+  return std::string_view::npos;
+}
+
+// Checks one JSON value from `at` and returns where it ends; npos when the
+// text there is not a JSON value. Containers are followed with a stack, so
+// that deep nesting needs no deep recursion.
+std::size_t skip_json_value(std::string_view t, std::size_t at) {
+  auto space = [&](std::size_t i) {
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r')) ++i;
+    return i;
+  };
+  auto string_end = [&](std::size_t i) { return json_string_end(t, i); };
+  auto scalar_end = [&](std::size_t i) -> std::size_t {
+    for (std::string_view word : {"true", "false", "null"}) {
+      if (t.substr(i, word.size()) == word) return i + word.size();
+    }
+    const std::size_t start = i;
+    auto digits = [&] {
+      const std::size_t from = i;
+      while (i < t.size() && g_ascii_isdigit(t[i])) ++i;
+      return i > from;
+    };
+    if (i < t.size() && t[i] == '-') ++i;
+    if (i < t.size() && t[i] == '0') {
+      ++i;
+    } else if (!digits()) {
+      return std::string_view::npos;
+    }
+    if (i < t.size() && t[i] == '.' && (++i, !digits())) return std::string_view::npos;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+      ++i;
+      if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+      if (!digits()) return std::string_view::npos;
+    }
+    return i > start ? i : std::string_view::npos;
+  };
+  std::string open;  // the containers around the value being read
+  std::size_t i = space(at);
+  for (;;) {
+    // A value.
+    if (i >= t.size()) return std::string_view::npos;
+    if (t[i] == '{' || t[i] == '[') {
+      open += t[i];
+      i = space(i + 1);
+      if (i < t.size() && t[i] == (open.back() == '{' ? '}' : ']')) {
+        open.pop_back();
+        ++i;
+      } else {
+        if (open.back() == '{') {
+          if (i >= t.size() || t[i] != '"' || (i = string_end(i)) == std::string_view::npos) {
+            return std::string_view::npos;
+          }
+          i = space(i);
+          if (i >= t.size() || t[i] != ':') return std::string_view::npos;
+          i = space(i + 1);
+        }
+        continue;
+      }
+    } else {
+      i = t[i] == '"' ? string_end(i) : scalar_end(i);
+      if (i == std::string_view::npos) return i;
+    }
+    // After a value: the next member or element, or the ends of containers.
+    for (;;) {
+      if (open.empty()) return i;
+      i = space(i);
+      if (i >= t.size()) return std::string_view::npos;
+      if (t[i] == (open.back() == '{' ? '}' : ']')) {
+        open.pop_back();
+        ++i;
+        continue;
+      }
+      if (t[i] != ',') return std::string_view::npos;
+      i = space(i + 1);
+      if (open.back() == '{') {
+        if (i >= t.size() || t[i] != '"' || (i = string_end(i)) == std::string_view::npos) {
+          return std::string_view::npos;
+        }
+        i = space(i);
+        if (i >= t.size() || t[i] != ':') return std::string_view::npos;
+        i = space(i + 1);
+      }
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<JsonMembers> json_members(std::string_view t) {
+  const std::size_t end = skip_json_value(t, 0);
+  if (end == std::string_view::npos) return std::nullopt;
+  for (std::size_t i = end; i < t.size(); ++i) {
+    if (t[i] == 0 || !std::strchr(" \t\n\r", t[i])) return std::nullopt;
+  }
+  std::size_t i = t.find_first_not_of(" \t\n\r");
+  if (t[i] != '{') return std::nullopt;
+  JsonMembers members;
+  auto space = [&](std::size_t at) { return t.find_first_not_of(" \t\n\r", at); };
+  i = space(i + 1);
+  // The whole text is checked above: here each member is only found.
+  while (t[i] != '}') {
+    const std::size_t close = json_string_end(t, i);
+    std::string name;
+    read_json_string(t.substr(i, close - i), name);
+    const std::size_t from = space(t.find(':', close) + 1);
+    const std::size_t to = skip_json_value(t, from);
+    members.emplace_back(std::move(name), t.substr(from, to - from));
+    i = space(to);
+    if (t[i] == ',') i = space(i + 1);
+  }
+  return members;
 }
 
 }  // namespace orven

@@ -14,13 +14,46 @@
 
 namespace orven {
 
+// The events waiting for a window's page, and the page's open call that
+// they are the answer to. The page's bridge keeps one such call open at a
+// time; events that come while none is open wait here, joined as the
+// entries of a JSON list. The answer is made in the script context of the
+// call it answers, on a turn of the main loop of its own.
+struct EventQueue {
+  WebKitScriptMessageReply* reply = nullptr;
+  JSCContext* context = nullptr;
+  std::string entries;
+  guint turn = 0;  // the main loop's source that answers
+
+  EventQueue() = default;
+  EventQueue(EventQueue&& other) noexcept
+      : reply(other.reply), context(other.context), entries(std::move(other.entries)), turn(other.turn) {
+    other.reply = nullptr;
+    other.context = nullptr;
+    other.turn = 0;
+  }
+  EventQueue(const EventQueue&) = delete;
+  EventQueue& operator=(const EventQueue&) = delete;
+  ~EventQueue() {
+    if (turn) g_source_remove(turn);
+    if (reply) webkit_script_message_reply_unref(reply);
+    if (context) g_object_unref(context);
+  }
+};
+
 // One open window with its web view.
 struct WindowEntry {
   std::string label;
   const WindowConfig* config;
   GtkWindow* window = nullptr;  // null once destroyed
   WebKitWebView* view = nullptr;
+  EventQueue events = {};
 };
+
+// The most listeners the page of one window may hold, and the most bytes of
+// events that may wait for it.
+inline constexpr std::size_t kMaxListeners = 4096;
+inline constexpr std::size_t kMaxWaitingEvents = 32u << 20;
 
 struct Listener {
   std::uint64_t id;
@@ -78,6 +111,31 @@ struct Answer {
   bool ok;
   std::string text;
 };
+
+// Queues an event for a window's page, as a JSON object with the event's
+// name, the ids of the listeners it is for and its payload, and answers the
+// page's open call when there is one. False when too much already waits
+// for the page.
+bool queue_event(WindowEntry& window, std::string_view entry);
+
+// The members of a JSON text that is one object: each name with its
+// value's text as written. Nothing when the text is not one JSON object.
+using JsonMembers = std::vector<std::pair<std::string, std::string_view>>;
+std::optional<JsonMembers> json_members(std::string_view text);
+
+// Reads a JSON string as written (quotes included) whole into UTF-8. The
+// reason for refusing it when it is not a JSON string or holds a NUL
+// character or a lone surrogate.
+std::optional<std::string> read_json_string(std::string_view literal, std::string& out);
+
+// Sends an event (signal.send or signal.sendTo) from the members of its
+// arguments: each page with listeners for it is sent it once.
+Answer send_event(App::State& state, std::string_view command, const JsonMembers& args);
+
+// Reads a text value whole. The reason for refusing it when it is not a
+// text, or holds a NUL character or a lone surrogate, which the host's
+// UTF-8 texts could not keep apart from other values.
+std::optional<std::string> whole_text(JSCValue* value, std::string& out);
 
 // Runs one permitted command for a page of the window.
 Answer run_command(App::State& state, WindowEntry& caller, std::string_view plugin, std::string_view command,

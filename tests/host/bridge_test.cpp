@@ -85,4 +85,106 @@ TEST(Bridge, TheGlobalInterfaceSendsEveryCommandOfTheManifests) {
   EXPECT_EQ(sent, joined);
 }
 
+TEST(Bridge, TextValuesAreReadWholeOrRefused) {
+  struct Case {
+    const char* value;  // a script expression
+    const char* text;   // what is read, or nullptr
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"'report.csv'", "report.csv", nullptr},
+      {"''", "", nullptr},
+      {"'\\u010d/\\u017e'", "\xc4\x8d/\xc5\xbe", nullptr},
+      {"'\\u{1F600}'", "\xf0\x9f\x98\x80", nullptr},
+      {"'a\\u0001\"\\\\\\n\\t/b'", "a\x01\"\\\n\t/b", nullptr},
+      {"'\\u007f\\u0080\\uffff'", "\x7f\xc2\x80\xef\xbf\xbf", nullptr},
+      {"'a\\0b'", nullptr, "holds a NUL character"},
+      {"'\\0'", nullptr, "holds a NUL character"},
+      {"'x\\ud800'", nullptr, "holds a lone surrogate"},
+      {"'\\udc00x'", nullptr, "holds a lone surrogate"},
+      {"'\\ud800\\ud800\\udc00'", nullptr, "holds a lone surrogate"},
+      {"'\\ude00\\ud83d'", nullptr, "holds a lone surrogate"},
+      {"7", nullptr, "is not a text"},
+  };
+  Js js;
+  for (const Case& c : cases) {
+    JSCValue* value = js.eval(c.value);
+    std::string out = "unchanged";
+    const auto problem = orven::whole_text(value, out);
+    g_object_unref(value);
+    if (c.refusal) {
+      EXPECT_EQ(problem.value_or("read"), c.refusal) << c.value;
+      EXPECT_EQ(out, "") << c.value;
+    } else {
+      EXPECT_FALSE(problem) << c.value << ": " << *problem;
+      EXPECT_EQ(out, c.text) << c.value;
+    }
+  }
+  // Texts the script engine does not write, refused as they are.
+  for (const char* literal : {"\"a", "a\"", "\"\\u12\"", "\"\\x\"", "\"a\"b\"", "\"\t\"", "\""}) {
+    std::string out;
+    EXPECT_EQ(orven::read_json_string(literal, out).value_or("read"), "is not a text") << literal;
+  }
+}
+
+TEST(Bridge, ArgumentObjectsAreSplitIntoTheirMembers) {
+  struct Case {
+    const char* text;
+    const char* members;  // name=value|..., or nullptr: not one object
+  };
+  const Case cases[] = {
+      {R"({})", ""},
+      {R"( { } )", ""},
+      {R"({"event":"go","payload":{"a":[1,2,{"b":null}],"c":"}"}})", R"(event="go"|payload={"a":[1,2,{"b":null}],"c":"}"})"},
+      {R"({"a:b":1,"c\"d":-0.5e+3,"":true,"e\u0000":false})", "a:b=1|c\"d=-0.5e+3|=true|=false"},
+      {R"({"__proto__":{"x":1},"s":"\\\"\u0041"})", R"(__proto__={"x":1}|s="\\\"\u0041")"},
+      {R"({ "a" : [ ] , "b" : [ [ ] , { } ] })", "a=[ ]|b=[ [ ] , { } ]"},
+      {R"([1])", nullptr},
+      {R"("text")", nullptr},
+      {R"({"a":1,})", nullptr},
+      {R"({"a":1}{})", nullptr},
+      {R"({"a" 1})", nullptr},
+      {R"({a:1})", nullptr},
+      {R"({"a":01})", nullptr},
+      {R"({"a":1.})", nullptr},
+      {R"({"a":[1,]})", nullptr},
+      {R"({"a":[1})", nullptr},
+      {R"({"a":{"b":1})", nullptr},
+      {R"({"a":"\q"})", nullptr},
+      {R"({"a":tru})", nullptr},
+      {R"({"a":1]})", nullptr},
+      {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto members = orven::json_members(c.text);
+    if (!c.members) {
+      EXPECT_FALSE(members) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(members) << c.text;
+    std::string joined;
+    for (const auto& [name, value] : *members) {
+      if (!joined.empty()) joined += '|';
+      joined += name.substr(0, name.find('\0'));
+      joined += '=';
+      joined += value;
+    }
+    EXPECT_EQ(joined, c.members) << c.text;
+  }
+  // Deep nesting is followed without deep recursion.
+  const std::string deep = "{\"a\":" + std::string(200000, '[') + std::string(200000, ']') + "}";
+  EXPECT_TRUE(orven::json_members(deep));
+  EXPECT_FALSE(orven::json_members("{\"a\":" + std::string(200000, '[') + "}"));
+}
+
+TEST(Bridge, EventsWaitingForAPageAreBounded) {
+  orven::WindowEntry window{"main", nullptr};
+  const std::string large(orven::kMaxWaitingEvents / 4 - 1, 'x');  // four of them, with commas between, fit
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(orven::queue_event(window, large)) << i;
+  EXPECT_FALSE(orven::queue_event(window, "{}"));
+  EXPECT_EQ(window.events.entries.size(), 4 * large.size() + 3);
+  orven::WindowEntry other{"other", nullptr};
+  EXPECT_TRUE(orven::queue_event(other, std::string(orven::kMaxWaitingEvents + 1, 'x')));
+}
+
 }  // namespace

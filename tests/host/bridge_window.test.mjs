@@ -82,6 +82,143 @@ test('events reach the listeners of the page', async () => {
   assert.deepEqual(v, [{ redova: 3 }, 'drugi']);
 });
 
+test('a listener runs without a user activation: full screen, clipboard, pointer lock and file chooser are refused', async () => {
+  // The driver's own script runs as a user's action: wait until that has run
+  // out, so that only the event could give the listener one.
+  const { value: v, fileChoosers } = await runInWindow(PRELUDE + `
+    for (let i = 0; i < 1200 && navigator.userActivation.isActive; i++) await sleep(50);
+    const before = navigator.userActivation.isActive;
+    const input = document.createElement('input');
+    input.type = 'file';
+    document.body.append(input);
+    const picked = [], pointer = [];
+    input.addEventListener('change', () => picked.push('change'));
+    input.addEventListener('cancel', () => picked.push('cancel'));
+    document.addEventListener('pointerlockchange', () => pointer.push('change'));
+    document.addEventListener('pointerlockerror', () => pointer.push('error'));
+    const settle = (p) => Promise.resolve(p).then(() => 'allowed', (e) => 'refused ' + e.name);
+    let seen;
+    const heard = new Promise((resolve) => { seen = resolve; });
+    await O.signal.listen('go', () => {
+      const active = navigator.userActivation.isActive;
+      const fullscreen = settle(document.documentElement.requestFullscreen());
+      const clipboard = settle(navigator.clipboard.writeText('x'));
+      const lock = document.documentElement.requestPointerLock();
+      input.click();
+      seen({ active, fullscreen, clipboard, lock: lock && typeof lock.then === 'function' ? settle(lock) : null });
+    });
+    await O.signal.send({ event: 'go' });
+    const inside = await Promise.race([heard, sleep(5000).then(() => null)]);
+    if (!inside) return { heard: false };
+    await sleep(1500);
+    return {
+      heard: true,
+      before,
+      active: inside.active,
+      fullscreen: await inside.fullscreen,
+      fullscreenElement: document.fullscreenElement === null ? null : 'set',
+      clipboard: await inside.clipboard,
+      lock: inside.lock && await inside.lock,
+      pointer,
+      pointerLockElement: document.pointerLockElement === null ? null : 'set',
+      picked,
+      lab: await labWorks(),
+    };
+  `, { timeoutMs: 120000 });
+  assert.equal(v.heard, true);
+  assert.equal(v.before, false);
+  assert.equal(v.active, false);
+  assert.match(v.fullscreen, /^refused/);
+  assert.equal(v.fullscreenElement, null);
+  assert.match(v.clipboard, /^refused/);
+  if (v.lock !== null) assert.match(v.lock, /^refused/);
+  assert.deepEqual(v.pointer, ['error']);
+  assert.equal(v.pointerLockElement, null);
+  assert.deepEqual(v.picked, []);
+  assert.equal(fileChoosers, 0);
+  assert.equal(v.lab, true);
+});
+
+test('argument values are kept whole or refused, payloads arrive whole with __proto__ as their own key', async () => {
+  const v = await run(`
+    const got = [];
+    const note = (name) => (e) => got.push([name, e.payload]);
+    for (const name of ['go', 'go\\0x', '\\u{1F600}a', '\\u{1F600}b']) await outcome(O.signal.listen(name, note(name)));
+    await O.signal.listen('go', () => { throw new Error('a listener that fails'); });
+    await O.signal.listen('go', note('go after a failing listener'));
+    const calls = {
+      join: O.path.join({ paths: ['a\\0b', 'c'] }),
+      joinLone: O.path.join({ paths: ['a', '\\udc00'] }),
+      extension: O.path.extension({ path: 'report.exe\\0.csv' }),
+      folder: O.path.standardFolder({ name: 'home\\0x' }),
+      normaliseLone: O.path.normalise({ path: 'a/\\ud800/b' }),
+      baseNameStrip: O.path.baseName({ path: 'a/b.csv', strip: '.csv\\0' }),
+      listen: O.signal.listen('go\\0x', () => {}),
+      listenLone: O.signal.listen('x\\ud800', () => {}),
+      send: O.signal.send({ event: 'go\\0x', payload: 1 }),
+      sendTo: O.signal.sendTo({ target: 'main\\0x', event: 'go', payload: 1 }),
+      joinWhole: O.path.join({ paths: ['č/ž', '\\u{1F600}', 'a\\u0001b'] }),
+      extensionWhole: O.path.extension({ path: 'izveštaj.csv' }),
+    };
+    const answers = {};
+    for (const [k, p] of Object.entries(calls)) answers[k] = await outcome(p);
+    await O.signal.send({ event: '\\u{1F600}a', payload: 'a\\0b\\ud800c\\udc00' });
+    await O.signal.send({ event: 'go', payload: JSON.parse('{"__proto__": {"polluted": true}, "x": 1}') });
+    for (let i = 0; i < 100 && got.length < 3; i++) await sleep(10);
+    await sleep(200);
+    const proto = got.find(([name]) => name === 'go');
+    return {
+      answers,
+      got: got.map(([name, payload]) => [name, JSON.stringify(payload)]),
+      lone: got.some(([, p]) => p === 'a\\0b\\ud800c\\udc00'),
+      ownProto: proto ? [Object.getPrototypeOf(proto[1]) === Object.prototype,
+        Object.prototype.hasOwnProperty.call(proto[1], '__proto__'), 'polluted' in proto[1]] : null,
+      lab: await labWorks(),
+    };
+  `);
+  const refused = (cmd, name, what) => ({ error: `${cmd} refused: the text ${name} holds a ${what}` });
+  assert.deepEqual(v.answers, {
+    join: refused('path.join', 'paths', 'NUL character'),
+    joinLone: refused('path.join', 'paths', 'lone surrogate'),
+    extension: refused('path.extension', 'path', 'NUL character'),
+    folder: refused('path.standardFolder', 'name', 'NUL character'),
+    normaliseLone: refused('path.normalise', 'path', 'lone surrogate'),
+    baseNameStrip: refused('path.baseName', 'strip', 'NUL character'),
+    listen: refused('signal.listen', 'event', 'NUL character'),
+    listenLone: refused('signal.listen', 'event', 'lone surrogate'),
+    send: refused('signal.send', 'event', 'NUL character'),
+    sendTo: refused('signal.sendTo', 'target', 'NUL character'),
+    joinWhole: { ok: 'č/ž/\u{1F600}/a\u0001b' },
+    extensionWhole: { ok: 'csv' },
+  });
+  assert.deepEqual(v.got, [
+    ['\u{1F600}a', JSON.stringify('a\0b\ud800c\udc00')],
+    ['go', '{"__proto__":{"polluted":true},"x":1}'],
+    ['go after a failing listener', '{"__proto__":{"polluted":true},"x":1}'],
+  ]);
+  assert.equal(v.lone, true);
+  assert.deepEqual(v.ownProto, [true, true, false]);
+  assert.equal(v.lab, true);
+});
+
+test('a page holds a bounded number of listeners', async () => {
+  const v = await run(`
+    let got = 0;
+    const ids = [];
+    for (let i = 0; i < 4096; i++) ids.push(await O.signal.listen('mnogo', () => got++));
+    const over = await outcome(O.signal.listen('mnogo', () => got++));
+    await O.signal.unlisten(ids.pop());
+    const again = await outcome(O.signal.listen('mnogo', () => got++));
+    await O.signal.send({ event: 'mnogo', payload: 'x'.repeat(1000000) });
+    for (let i = 0; i < 500 && got < 4096; i++) await sleep(10);
+    return { over, again: typeof again.ok, got, lab: await labWorks() };
+  `);
+  assert.deepEqual(v.over, { error: 'listen refused: a page holds at most 4096 listeners' });
+  assert.equal(v.again, 'number');
+  assert.equal(v.got, 4096);
+  assert.equal(v.lab, true);
+});
+
 test('page script that replaces what the bridge calls never sees the key', async () => {
   const v = await run(`
     const seen = [];

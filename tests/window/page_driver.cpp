@@ -12,8 +12,12 @@
 // While the body runs, alert/confirm/prompt dialogs are closed at once and
 // their messages collected, and a file chooser opened by the page is
 // answered with the files listed, one path per line, in the file named by
-// VIRELKA_DRIVER_FILES (or cancelled when there is none). Every answer also
-// counts the file chooser requests the page has made so far ("choosers").
+// VIRELKA_DRIVER_FILES (or cancelled when there is none). The document also
+// tells how many file chooser requests the page made ("fileChoosers") and
+// the longest the main loop went without running a 10 ms timeout while the
+// body ran ("mainLoopLongestMs"), with every such wait over 50 ms as the
+// wall-clock time it ended at and its length, both in milliseconds
+// ("mainLoopStalls").
 //
 // With VIRELKA_DRIVER_SOCKET set instead, the module serves a session: once
 // the page has loaded it connects to that Unix socket, and each line it reads
@@ -40,7 +44,9 @@ std::string out_path;
 std::string files_path;
 std::string socket_path;
 std::vector<std::string> alerts;
-int choosers = 0;
+int file_choosers = 0;
+gint64 last_tick = 0, longest_gap = 0;
+std::string stalls;
 bool started = false;
 WebKitWebView* page = nullptr;
 GSocketConnection* session = nullptr;
@@ -67,7 +73,9 @@ std::string json_string(const std::string& text) {
 std::string outcome(const std::string& field, const std::string& json) {
   std::string doc = "{\"" + field + "\":" + json + ",\"alerts\":[";
   for (size_t i = 0; i < alerts.size(); i++) doc += (i ? "," : "") + json_string(alerts[i]);
-  return doc + "],\"choosers\":" + std::to_string(choosers) + "}\n";
+  doc += "],\"fileChoosers\":" + std::to_string(file_choosers);
+  doc += ",\"mainLoopLongestMs\":" + std::to_string(longest_gap / 1000);
+  return doc + ",\"mainLoopStalls\":[" + stalls + "]}\n";
 }
 
 [[noreturn]] void finish(const std::string& field, const std::string& json, int code) {
@@ -155,7 +163,7 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) 
 }
 
 gboolean on_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer) {
-  ++choosers;
+  ++file_choosers;
   std::vector<std::string> paths;
   if (!files_path.empty()) {
     std::istringstream lines(read_file(files_path));
@@ -173,6 +181,17 @@ gboolean on_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, gpoi
   return TRUE;
 }
 
+gboolean on_tick(gpointer) {
+  const gint64 now = g_get_monotonic_time();
+  if (now - last_tick > longest_gap) longest_gap = now - last_tick;
+  if (now - last_tick > 50000) {
+    if (!stalls.empty()) stalls += ',';
+    stalls += '[' + std::to_string(g_get_real_time() / 1000) + ',' + std::to_string((now - last_tick) / 1000) + ']';
+  }
+  last_tick = now;
+  return G_SOURCE_CONTINUE;
+}
+
 gboolean on_load_changed(GSignalInvocationHint*, guint, const GValue* params, gpointer) {
   if (started || g_value_get_enum(&params[1]) != WEBKIT_LOAD_FINISHED) return TRUE;
   auto* view = WEBKIT_WEB_VIEW(g_value_get_object(&params[0]));
@@ -182,6 +201,8 @@ gboolean on_load_changed(GSignalInvocationHint*, guint, const GValue* params, gp
   g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
   g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_file_chooser), nullptr);
   page = view;
+  last_tick = g_get_monotonic_time();
+  g_timeout_add(10, on_tick, nullptr);
   if (!socket_path.empty()) {
     start_session();
     return TRUE;

@@ -10,7 +10,12 @@
 // answers the file chooser the page opens; `prefix` is a command the host
 // runs under on the display (such as `['env', 'TMPDIR=…']`). The promise
 // rejects with the page's error, or when the window does not answer within
-// `timeoutMs`.
+// `timeoutMs`. `onStart` is called with the process id of the window's
+// process group (the virtual display's wrapper) once it has been started.
+// The answer also holds `fileChoosers`, the file chooser requests the page
+// made, and `mainLoopLongestMs`, the longest the host's main loop went
+// without running a 10 ms timeout while the body ran, and `mainLoopStalls`,
+// each such wait over 50 ms as [wall-clock ms it ended at, its ms].
 //
 // `openWindow` keeps the window open for a session of several bodies, with
 // real input sent from outside in between:
@@ -24,7 +29,7 @@
 // `wm` starts openbox on the virtual display first, so that the window can be
 // activated, focused and resized as on a desktop; `xdotool(...args)` runs
 // xdotool on that display (its output is returned) and `windowId` names the
-// window for it. `w.alerts` and `w.choosers` (file chooser requests so far)
+// window for it. `w.alerts` and `w.fileChoosers` (file chooser requests so far)
 // follow each run.
 import { execFile, spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -77,7 +82,7 @@ function removeFolder(dir) {
   }
 }
 
-export async function runInWindow(body, { files = [], timeoutMs = 120000, env = {}, wm = false, prefix = [] } = {}) {
+export async function runInWindow(body, { files = [], timeoutMs = 120000, env = {}, wm = false, prefix = [], onStart } = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'virelka-window-'));
   try {
     const script = join(dir, 'body.js');
@@ -90,6 +95,7 @@ export async function runInWindow(body, { files = [], timeoutMs = 120000, env = 
       { VIRELKA_DRIVER_SCRIPT: script, VIRELKA_DRIVER_OUT: out, VIRELKA_DRIVER_FILES: list },
       { env, wm, prefix },
     );
+    if (onStart) onStart(child.pid);
     let log = '';
     child.stdout.on('data', (d) => (log += d));
     child.stderr.on('data', (d) => (log += d));
@@ -110,7 +116,8 @@ export async function runInWindow(body, { files = [], timeoutMs = 120000, env = 
     if (!existsSync(out)) throw new Error(`the window ended (${code}) without an answer\n${log}`);
     const doc = JSON.parse(readFileSync(out, 'utf8'));
     if ('error' in doc) throw new Error(doc.error);
-    return { value: doc.value, alerts: doc.alerts, choosers: doc.choosers };
+    return { value: doc.value, alerts: doc.alerts, fileChoosers: doc.fileChoosers,
+      mainLoopLongestMs: doc.mainLoopLongestMs, mainLoopStalls: doc.mainLoopStalls };
   } finally {
     removeFolder(dir);
   }
@@ -161,7 +168,7 @@ export async function openWindow({ files = [], timeoutMs = 120000, env = {}, wm 
   });
   const session = {
     alerts: [],
-    choosers: 0,
+    fileChoosers: 0,
     windowId: null,
     setFiles(paths) {
       writeFileSync(list, paths.map((f) => f + '\n').join(''));
@@ -171,7 +178,7 @@ export async function openWindow({ files = [], timeoutMs = 120000, env = {}, wm 
       connection.write(JSON.stringify(body) + '\n');
       const doc = await within(answer, 'the page answering');
       session.alerts = doc.alerts;
-      session.choosers = doc.choosers;
+      session.fileChoosers = doc.fileChoosers;
       if ('error' in doc) throw new Error(doc.error);
       return doc.value;
     },
