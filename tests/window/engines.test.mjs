@@ -12,12 +12,15 @@ import { openBrowser, examCsv } from '../browser/harness.mjs';
 
 const CLASSIFIERS = ['dt', 'rf', 'svc', 'nb', 'knn', 'logistic'];
 const REGRESSORS = ['dt', 'rf', 'svr', 'knn', 'linear'];
+// The file comes first: the window's file input opens its chooser only
+// while the driver's script still counts as a user action, which a slow
+// machine would see run out during three trainings.
 const CASES = [
+  // The loaded file also takes a new target and one hand-set value.
+  { key: 'file', target: 'položio', depth: '2', models: CLASSIFIERS },
   { key: 'attr', models: CLASSIFIERS },
   { key: 'house', models: REGRESSORS },
   { key: 'churn', models: CLASSIFIERS },
-  // The loaded file also takes a new target and one hand-set value.
-  { key: 'file', target: 'položio', depth: '2', models: CLASSIFIERS },
 ];
 
 // Runs in the page of either engine. A loaded file comes through the file
@@ -42,8 +45,8 @@ const RUN = `
       document.querySelector('#datasets .pick[data-id="' + c.key + '"]').click();
     }
     $('selectAllModels').click();
+    $(c.depth ? 'manualModeLabel' : 'recommendedModeLabel').click();
     if (c.depth) {
-      $('manualModeLabel').click();
       const field = document.querySelector('#params [data-model="dt"][data-p="depth"]');
       field.value = c.depth;
       field.dispatchEvent(new Event('input', { bubbles: true }));
@@ -110,7 +113,7 @@ test('each run trained every model of its type and predicted with all of them', 
     assert.equal(run.code.split('\n').length, 37 + 2 * c.models.length, c.key);
     assert.equal(run.tree !== '', c.models === CLASSIFIERS, `${c.key}: a tree is drawn for classification only`);
   }
-  assert.match(chromium[3].code, /DecisionTreeClassifier\(max_depth=2,/);
+  assert.match(chromium[CASES.findIndex((c) => c.key === 'file')].code, /DecisionTreeClassifier\(max_depth=2,/);
   assert.deepEqual(alerts, []);
 });
 
