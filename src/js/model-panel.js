@@ -108,7 +108,7 @@ function trainLabel(n) {
 // standing, its comparison stays on screen, its prediction card goes.
 function markTrainingStale() {
   S.trained = false;
-  $('predictionCard').classList.add('hidden');
+  hidePrediction();
 }
 
 function setModelSelected(id, selected) {

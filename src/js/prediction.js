@@ -31,14 +31,19 @@ function predictionField(input) {
   return el('div', 'prediction-field', [el('label', undefined, [input.name]), control, el('div', 'prediction-note', [note])]);
 }
 
+// The card and its result area go out of sight until the next successful
+// training builds the form anew.
+function hidePrediction() {
+  $('predictionCard').classList.add('hidden');
+  $('predictionResults').classList.add('hidden');
+}
+
 function renderPredictionForm() {
-  const card = $('predictionCard');
   if (!trainingStands()) {
-    card.classList.add('hidden');
-    $('predictionResults').classList.add('hidden');
+    hidePrediction();
     return;
   }
-  card.classList.remove('hidden');
+  $('predictionCard').classList.remove('hidden');
   $('predictionForm').replaceChildren(...S.mlData.inputSpecs.map(predictionField));
   $('predictionResults').classList.add('hidden');
   $('predictionMessage').textContent = '';
