@@ -61,6 +61,17 @@ function predictionValuesFromForm() {
   return values;
 }
 
+// A number field holding an entry it cannot read, such as a decimal comma,
+// gives the empty text like an empty field; the prediction stops on it
+// rather than take the training median in its place.
+function checkPredictionEntries() {
+  const bad = predictionControls().find((c) => c.validity && c.validity.badInput);
+  if (bad) {
+    throw new Error('Vrednost za „' + bad.getAttribute('data-predict-feature') +
+      '“ nije broj. Decimale piši sa tačkom, npr. 2.5.');
+  }
+}
+
 function formatRegressionPrediction(v) {
   if (typeof v !== 'number' || !Number.isFinite(v)) return '—';
   const digits = Math.abs(v) >= 1000 ? 2 : 4;
@@ -132,6 +143,7 @@ function predictNewCase() {
   const message = $('predictionMessage');
   const resultsBox = $('predictionResults');
   try {
+    checkPredictionEntries();
     const data = S.mlData;
     const x = data.encodeNewValues(predictionValuesFromForm());
     showPrediction(predictionEntries(x, data), data.type);
