@@ -29,15 +29,22 @@ function renderData() {
 
 function renderPickCards() {
   const box = $('datasets');
+  const focused = focusedCardKey(box);
   box.replaceChildren();
   for (const key of Object.keys(D)) {
     const card = el('div', 'pick');
     card.dataset.id = key;
-    if (!S.custom && S.data === key) card.classList.add('on');
+    const on = !S.custom && S.data === key;
+    if (on) card.classList.add('on');
+    card.tabIndex = 0;
+    card.setAttribute('role', 'button');
+    card.setAttribute('aria-pressed', String(on));
     card.append(bold(D[key].name), el('span', '', [D[key].sub]));
     card.addEventListener('click', () => pickDataset(key));
+    onCardKeys(card, () => pickDataset(key), () => pickDataset(key));
     box.append(card);
   }
+  refocusCard(box, focused);
 }
 
 function renderPreview(d) {

@@ -152,14 +152,20 @@ function numericColumnCount(d) {
   return count;
 }
 
-// UTF-8 unless a byte-order mark names UTF-8, UTF-16LE or UTF-16BE; the
-// decoder drops the mark and turns invalid bytes into U+FFFD.
+// A byte-order mark names UTF-8, UTF-16LE or UTF-16BE, and the decoder drops
+// it and turns invalid bytes into U+FFFD. Without a mark the bytes are UTF-8
+// when they are valid UTF-8, and otherwise windows-1250, the code page in
+// which a spreadsheet on a Serbian desktop saves its CSV files.
 function decodeFileBytes(buffer) {
   const bytes = new Uint8Array(buffer);
-  let encoding = 'utf-8';
-  if (bytes[0] === 0xFF && bytes[1] === 0xFE) encoding = 'utf-16le';
-  else if (bytes[0] === 0xFE && bytes[1] === 0xFF) encoding = 'utf-16be';
-  return new TextDecoder(encoding).decode(bytes);
+  if (bytes[0] === 0xFF && bytes[1] === 0xFE) return new TextDecoder('utf-16le').decode(bytes);
+  if (bytes[0] === 0xFE && bytes[1] === 0xFF) return new TextDecoder('utf-16be').decode(bytes);
+  if (bytes[0] === 0xEF && bytes[1] === 0xBB && bytes[2] === 0xBF) return new TextDecoder('utf-8').decode(bytes);
+  try {
+    return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+  } catch (e) {
+    return new TextDecoder('windows-1250').decode(bytes);
+  }
 }
 
 function readFileText(file, onText, onFailure) {

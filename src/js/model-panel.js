@@ -108,7 +108,7 @@ function trainLabel(n) {
 // standing, its comparison stays on screen, its prediction card goes.
 function markTrainingStale() {
   S.trained = false;
-  $('predictionCard').classList.add('hidden');
+  hidePrediction();
 }
 
 function setModelSelected(id, selected) {
@@ -149,13 +149,24 @@ function modelCard(id) {
   const badge = entry.real ? el('div', 'engine-badge', ['REAL OFFLINE']) : el('div', 'engine-badge pending', ['NIJE JOŠ U REAL ENGINE-U']);
   card.append(box, bold(entry.name), el('span', undefined, [entry.sub]), badge);
   if (selected) card.append(el('div', 'configure', [S.model === id ? 'Podešavaš ovaj model' : 'Klikni naziv za podešavanje']));
+  // The card itself is the checkbox for the keyboard: Space ticks or unticks
+  // it, Enter does what a click on it does. Its box is there for the mouse.
+  card.setAttribute('role', 'checkbox');
+  card.setAttribute('aria-checked', String(selected));
+  box.tabIndex = -1;
+  box.setAttribute('aria-hidden', 'true');
   if (entry.real) {
-    box.addEventListener('click', (e) => e.stopPropagation());
-    box.addEventListener('change', () => setModelSelected(id, box.checked));
-    card.addEventListener('click', () => {
+    const choose = () => {
       if (S.selectedModels.includes(id)) makeModelActive(id);
       else setModelSelected(id, true);
-    });
+    };
+    card.tabIndex = 0;
+    box.addEventListener('click', (e) => e.stopPropagation());
+    box.addEventListener('change', () => setModelSelected(id, box.checked));
+    card.addEventListener('click', choose);
+    onCardKeys(card, choose, () => setModelSelected(id, !S.selectedModels.includes(id)));
+  } else {
+    card.setAttribute('aria-disabled', 'true');
   }
   return card;
 }
@@ -174,7 +185,9 @@ function renderModels() {
     cards.append(el('div', 'model-group-label', [g]));
     for (const k of keys) if (M[k].group === g) cards.append(modelCard(k));
   }
+  const focused = focusedCardKey($('models'));
   $('models').replaceChildren(cards);
+  refocusCard($('models'), focused);
 
   const n = S.selectedModels.length;
   $('modelCount').textContent = 'Izabrano: ' + n + (n === 1 ? ' model' : ' modela');

@@ -31,14 +31,19 @@ function predictionField(input) {
   return el('div', 'prediction-field', [el('label', undefined, [input.name]), control, el('div', 'prediction-note', [note])]);
 }
 
+// The card and its result area go out of sight until the next successful
+// training builds the form anew.
+function hidePrediction() {
+  $('predictionCard').classList.add('hidden');
+  $('predictionResults').classList.add('hidden');
+}
+
 function renderPredictionForm() {
-  const card = $('predictionCard');
   if (!trainingStands()) {
-    card.classList.add('hidden');
-    $('predictionResults').classList.add('hidden');
+    hidePrediction();
     return;
   }
-  card.classList.remove('hidden');
+  $('predictionCard').classList.remove('hidden');
   $('predictionForm').replaceChildren(...S.mlData.inputSpecs.map(predictionField));
   $('predictionResults').classList.add('hidden');
   $('predictionMessage').textContent = '';
@@ -54,6 +59,17 @@ function predictionValuesFromForm() {
   const values = Object.create(null);
   for (const control of predictionControls()) values[control.getAttribute('data-predict-feature')] = control.value;
   return values;
+}
+
+// A number field holding an entry it cannot read, such as a decimal comma,
+// gives the empty text like an empty field; the prediction stops on it
+// rather than take the training median in its place.
+function checkPredictionEntries() {
+  const bad = predictionControls().find((c) => c.validity && c.validity.badInput);
+  if (bad) {
+    throw new Error('Vrednost za „' + bad.getAttribute('data-predict-feature') +
+      '“ nije broj. Decimale piši sa tačkom, npr. 2.5.');
+  }
 }
 
 function formatRegressionPrediction(v) {
@@ -127,6 +143,7 @@ function predictNewCase() {
   const message = $('predictionMessage');
   const resultsBox = $('predictionResults');
   try {
+    checkPredictionEntries();
     const data = S.mlData;
     const x = data.encodeNewValues(predictionValuesFromForm());
     showPrediction(predictionEntries(x, data), data.type);

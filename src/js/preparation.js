@@ -90,7 +90,7 @@ const PREP_CONTROLS = ['missing', 'onehot', 'scale', 'split', 'seed'];
 // A preparation option changed: the standing training no longer applies.
 function changePreparationOption() {
   clearResults();
-  $('predictionCard').classList.add('hidden');
+  hidePrediction();
   progress(3);
   renderResults();
   renderCode();

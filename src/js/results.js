@@ -37,7 +37,7 @@ function renderResults() {
   if (!S.trained || !S.results.length) {
     $('results').classList.add('hidden');
     $('trainedTreeCard').classList.add('hidden');
-    $('predictionCard').classList.add('hidden');
+    hidePrediction();
     chart();
     return;
   }

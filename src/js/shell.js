@@ -74,6 +74,33 @@ function el(tag, className, parts = []) {
 
 const bold = (text) => el('b', undefined, [text]);
 
+// Pick cards and model cards from the keyboard: Enter and Space on a focused
+// card call `onEnter` and `onSpace`; keys on a control inside it are its own.
+function onCardKeys(card, onEnter, onSpace) {
+  card.addEventListener('keydown', (e) => {
+    if (e.target !== card || e.altKey || e.ctrlKey || e.metaKey) return;
+    const action = e.key === 'Enter' ? onEnter : e.key === ' ' ? onSpace : null;
+    if (!action) return;
+    e.preventDefault();
+    if (!e.repeat) action();
+  });
+}
+
+// The key of the card in `box` that holds the focus, or null. A rebuild of
+// the box hands the focus back to the new card of that key (refocusCard), so
+// a card chosen from the keyboard does not leave the focus on the page.
+function focusedCardKey(box) {
+  const active = document.activeElement;
+  const card = active && box.contains(active) ? active.closest('.pick') : null;
+  return card ? card.dataset.id : null;
+}
+
+function refocusCard(box, key) {
+  if (key === null) return;
+  const card = [...box.querySelectorAll('.pick')].find((c) => c.dataset.id === key);
+  if (card && card.tabIndex >= 0) card.focus({ preventScroll: true });
+}
+
 const SVG_NS = 'http://www.w3.org/2000/svg';
 
 function svgEl(tag, attrs, text) {

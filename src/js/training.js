@@ -167,6 +167,6 @@ function showTrainingFailure(err) {
   box.className = 'errorbox';
   box.textContent = 'Ne mogu da obučim modele: ' + (err instanceof Error ? err.message : String(err));
   $('results').classList.add('hidden');
-  $('predictionCard').classList.add('hidden');
+  hidePrediction();
   chart();
 }

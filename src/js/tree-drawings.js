@@ -9,10 +9,10 @@ function escapeSvg(v) {
   return (v === undefined || v === null ? '' : String(v)).replace(/[&<>"']/g, (c) => SVG_ESCAPES[c]);
 }
 
-// One element as markup: attribute values are numbers or fixed words,
-// written in the default number-to-text form; `inner` is markup already.
+// One element as markup: attribute values are escaped like texts (numbers
+// in the default number-to-text form); `inner` is markup already.
 function svgTag(tag, attrs, inner) {
-  const list = Object.entries(attrs).map(([k, v]) => ' ' + k + '="' + v + '"').join('');
+  const list = Object.entries(attrs).map(([k, v]) => ' ' + k + '="' + escapeSvg(v) + '"').join('');
   return inner === undefined ? '<' + tag + list + '/>' : '<' + tag + list + '>' + inner + '</' + tag + '>';
 }
 

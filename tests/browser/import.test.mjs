@@ -43,13 +43,14 @@ test('a file chosen in the input loads and names its rows and columns', async ()
   assert.deepEqual(browser.errors, []);
 });
 
-test('byte-order marks choose the encoding; other bytes read as UTF-8', async () => {
+test('byte-order marks choose the encoding; other bytes read as UTF-8, or as windows-1250 when not valid UTF-8', async () => {
   const text = 'ime;grad;ocena\r\n\r\nAna;Čačak;4,5\r\n \r\nMarko;Niš;3\r\n\r\n';
   const cases = [
     ['utf8-bom', Buffer.concat([Buffer.from([0xEF, 0xBB, 0xBF]), Buffer.from(text)]), 'Čačak'],
     ['utf16le', Buffer.concat([Buffer.from([0xFF, 0xFE]), Buffer.from(text, 'utf16le')]), 'Čačak'],
     ['utf16be', Buffer.concat([Buffer.from([0xFE, 0xFF]), utf16be(text)]), 'Čačak'],
-    ['cp1250', Buffer.from('ime;grad;ocena\nAna;\xC8a\xE8ak;4,5\nMarko;Ni\x9A;3\n', 'latin1'), '\uFFFDa\uFFFDak'],
+    ['utf8', Buffer.from(text), 'Čačak'],
+    ['cp1250', Buffer.from('ime;grad;ocena\nAna;\xC8a\xE8ak;4,5\nMarko;Ni\x9A;3\n', 'latin1'), 'Čačak'],
   ];
   for (const [label, bytes, city] of cases) {
     assert.equal(await chooseBytes(bytes, `${label}.txt`, 'text/plain'), `Učitano: ${label}.txt · 2 redova · 3 kolona.`, label);

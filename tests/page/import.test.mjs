@@ -210,25 +210,38 @@ function utf16be(text) {
 }
 const cat = (...parts) => Buffer.concat(parts.map((p) => Buffer.from(p)));
 
-test('files are decoded by their byte-order mark, UTF-8 otherwise', async () => {
+// The Serbian letters of windows-1250; every other character used is ASCII.
+const CP1250 = { Č: 0xC8, č: 0xE8, Ć: 0xC6, ć: 0xE6, Š: 0x8A, š: 0x9A, Ž: 0x8E, ž: 0x9E, Đ: 0xD0, đ: 0xF0 };
+const cp1250 = (text) => Buffer.from([...text].map((c) => CP1250[c] ?? c.charCodeAt(0)));
+
+test('files are decoded by their byte-order mark, else as UTF-8 when valid and as windows-1250 otherwise', async () => {
   const text = 'ime,grad,ocena\r\n\r\nAna,Čačak,5\r\n  \r\nMarko,Niš,4\r\n\r\n\r\n';
   const rows = [['Ana', 'Čačak', '5'], ['Marko', 'Niš', '4']];
+  const cols = ['ime', 'grad', 'ocena'];
+  // A spreadsheet's export: semicolons, decimal commas, letters in the names,
+  // and Šid and Žid, which must stay two places.
+  const sheet = 'ime;mesto;učinak\nĐorđe;Šabac;4,5\nĆira;Čačak;3\nŽana;Šid;5\nŠime;Žid;2,5\n';
+  const sheetRows = [['Đorđe', 'Šabac', '4,5'], ['Ćira', 'Čačak', '3'], ['Žana', 'Šid', '5'], ['Šime', 'Žid', '2,5']];
+  const sheetCols = ['ime', 'mesto', 'učinak'];
   const cases = [
-    ['UTF-8 with mark', cat([0xEF, 0xBB, 0xBF], Buffer.from(text, 'utf8')), rows],
-    ['UTF-8 without mark', Buffer.from(text, 'utf8'), rows],
-    ['UTF-16LE', cat([0xFF, 0xFE], Buffer.from(text, 'utf16le')), rows],
-    ['UTF-16BE', cat([0xFE, 0xFF], utf16be(text)), rows],
-    ['mark twice', cat([0xEF, 0xBB, 0xBF], Buffer.from('\uFEFF' + text, 'utf8')), rows],
-    // windows-1250: Č = C8, č = E8, š = 9A.
-    ['single-byte code page', cat(Buffer.from('ime,grad,ocena\nAna,'), [0xC8, 0x61, 0xE8, 0x61, 0x6B], Buffer.from(',5\nMarko,Ni'),
-      [0x9A], Buffer.from(',4\n')), [['Ana', '\uFFFDa\uFFFDak', '5'], ['Marko', 'Ni\uFFFD', '4']]],
-    ['UTF-16LE odd length', cat([0xFF, 0xFE], Buffer.from('a,b\n1,2', 'utf16le'), [0x33]), [['1', '2\uFFFD']]],
+    ['UTF-8 with mark', cat([0xEF, 0xBB, 0xBF], Buffer.from(text, 'utf8')), cols, rows],
+    ['UTF-8 without mark', Buffer.from(text, 'utf8'), cols, rows],
+    ['UTF-16LE', cat([0xFF, 0xFE], Buffer.from(text, 'utf16le')), cols, rows],
+    ['UTF-16BE', cat([0xFE, 0xFF], utf16be(text)), cols, rows],
+    ['mark twice', cat([0xEF, 0xBB, 0xBF], Buffer.from('\uFEFF' + text, 'utf8')), cols, rows],
+    ['ASCII', Buffer.from('a,b\n1,x\n'), ['a', 'b'], [['1', 'x']]],
+    ['windows-1250', cp1250(sheet), sheetCols, sheetRows],
+    ['windows-1250, the same as its UTF-8 copy', Buffer.from(sheet, 'utf8'), sheetCols, sheetRows],
+    // A mark is believed: a stray byte after it stays U+FFFD.
+    ['UTF-8 mark with a windows-1250 byte', cat([0xEF, 0xBB, 0xBF], Buffer.from('a,b\nNi'), [0x9A], Buffer.from(',1\n')),
+      ['a', 'b'], [['Ni\uFFFD', '1']]],
+    ['UTF-16LE odd length', cat([0xFF, 0xFE], Buffer.from('a,b\n1,2', 'utf16le'), [0x33]), ['a', 'b'], [['1', '2\uFFFD']]],
   ];
-  for (const [label, bytes, expected] of cases) {
+  for (const [label, bytes, expectedCols, expectedRows] of cases) {
     const status = await loadBytes(page, bytes, 'ocene.csv');
     assert.match(status, /^Učitano: ocene\.csv · \d+ redova · \d+ kolona\.$/, label);
-    assert.deepEqual(V('S.custom.rows'), expected, label);
-    assert.deepEqual(V('S.custom.cols'), label === 'UTF-16LE odd length' ? ['a', 'b'] : ['ime', 'grad', 'ocena'], label);
+    assert.deepEqual(V('S.custom.rows'), expectedRows, label);
+    assert.deepEqual(V('S.custom.cols'), expectedCols, label);
   }
 });
 

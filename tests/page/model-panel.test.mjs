@@ -65,6 +65,9 @@ test('regression shows its own cards; the boosting cards are inert and left out 
     assert.equal(c.querySelector('.engine-badge').textContent, 'NIJE JOŠ U REAL ENGINE-U');
     p.click(c);
     p.click(box(p, id));
+    for (const key of ['Enter', ' ']) c.dispatchEvent(new p.window.KeyboardEvent('keydown', { key, bubbles: true }));
+    assert.equal(c.hasAttribute('tabindex'), false, 'not focusable');
+    assert.equal(c.getAttribute('aria-disabled'), 'true');
   }
   assert.deepEqual(p.V('S.selectedModels'), ['linear']);
   p.click(p.$('selectAllModels'));
@@ -74,6 +77,33 @@ test('regression shows its own cards; the boosting cards are inert and left out 
   assert.equal(p.$('train').textContent, '▶ OBUČI 5 MODELA');
   assert.equal(p.$('trainCountHint').textContent, 'Biće obučeno 5 izabranih modela i rezultati će biti upoređeni.');
   assert.equal(p.$('progressText').textContent, '4 / 5');
+});
+
+test('the cards name their state and keep the focus through a rebuild', async () => {
+  const p = loadPage();
+  const press = (el, key) => el.dispatchEvent(new p.window.KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
+  const picks = () => [...p.document.querySelectorAll('#datasets .pick')].map((c) =>
+    [c.dataset.id, c.getAttribute('role'), c.getAttribute('aria-pressed'), c.tabIndex]);
+  assert.deepEqual(picks(), [['attr', 'button', 'true', 0], ['house', 'button', 'false', 0], ['churn', 'button', 'false', 0]]);
+  p.document.querySelector('#datasets .pick[data-id="churn"]').focus();
+  press(p.document.activeElement, ' ');
+  assert.deepEqual(picks().map((c) => c[2]), ['false', 'false', 'true']);
+  assert.equal(p.document.activeElement, p.document.querySelector('#datasets .pick[data-id="churn"]'));
+
+  const models = () => ['dt', 'logistic'].map((id) => [id, card(p, id).getAttribute('role'), card(p, id).getAttribute('aria-checked'),
+    card(p, id).tabIndex, box(p, id).tabIndex]);
+  assert.deepEqual(models(), [['dt', 'checkbox', 'false', 0, -1], ['logistic', 'checkbox', 'true', 0, -1]]);
+  // Space on the card's own box is the box's: the card does not toggle too.
+  box(p, 'dt').focus();
+  press(box(p, 'dt'), ' ');
+  assert.deepEqual(p.V('S.selectedModels'), ['logistic']);
+  card(p, 'dt').focus();
+  press(card(p, 'dt'), ' ');
+  assert.deepEqual(models().map((m) => m[2]), ['true', 'true']);
+  // The end of a training rebuilds the cards; the focus stays on the same one.
+  await p.E('train()');
+  assert.equal(p.E('S.trained'), true);
+  assert.equal(p.document.activeElement, card(p, 'dt'));
 });
 
 test('rows and cards follow the order of selection; "Izaberi sve" gives registry order', () => {

@@ -170,6 +170,43 @@ test('without fill an empty field fails the prediction; with fill the medians st
   assert.equal(q.document.querySelector('#predictionTable .prediction-value').textContent, medianCase);
 });
 
+test('an entry a number field cannot read stops the prediction; an empty field still takes the median', async () => {
+  const p = loadPage();
+  pick(p, 'house');
+  await trained(p, { all: true });
+  p.E('window.predictCalls = 0; for (const r of S.results) { const f = r.model.predict; r.model.predict = (x) => (predictCalls++, f(x)); }');
+  // What the engine's number field gives for an entry such as "2,5": no value, a bad input.
+  const unreadable = (name, bad) => {
+    const c = control(p, name);
+    if (bad) c.value = '';
+    Object.defineProperty(c, 'validity', { value: { badInput: bad, valid: !bad }, configurable: true });
+  };
+  const message = (name) => `Ne mogu da napravim predikciju: Vrednost za „${name}“ nije broj. Decimale piši sa tačkom, npr. 2.5.`;
+  const cases = [
+    [['povrsina_m2'], 'povrsina_m2'],
+    [['udaljenost_km'], 'udaljenost_km'],
+    [['udaljenost_km', 'sobe'], 'sobe'],
+  ];
+  for (const [names, named] of cases) {
+    fillExample(p);
+    predict(p);
+    assert.ok(!p.$('predictionResults').classList.contains('hidden'), names.join());
+    const calls = p.E('predictCalls');
+    for (const name of names) unreadable(name, true);
+    predict(p);
+    assert.equal(p.$('predictionMessage').textContent, message(named), names.join());
+    assert.ok(p.$('predictionResults').classList.contains('hidden'), names.join());
+    assert.equal(p.E('predictCalls'), calls, `${names.join()}: no model was asked`);
+    for (const name of names) unreadable(name, false);
+  }
+  // Empty, not unreadable: the training median stands in.
+  fillExample(p);
+  control(p, 'povrsina_m2').value = '';
+  predict(p);
+  assert.equal(p.$('predictionMessage').textContent, 'Predikcija je izračunata pomoću stvarno obučenih modela.');
+  assert.ok(!p.$('predictionResults').classList.contains('hidden'));
+});
+
 test('a preparation change hides the card; an input column unticked does not', async () => {
   const p = loadPage();
   await trained(p);

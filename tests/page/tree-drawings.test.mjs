@@ -22,6 +22,20 @@ test('escapeSvg turns any value into text safe inside markup', () => {
   for (const [arg, want] of cases) assert.equal(E(`escapeSvg(${arg})`), want, arg);
 });
 
+test('the SVG builder keeps a value with quotes, markup and ampersands inside its attribute', () => {
+  const p = loadPage();
+  const values = ['a" onload="x', '<g>&amp;</g>', "it's & \"that\"", 3.5];
+  for (const v of values) {
+    const markup = p.E(`svgTag('text', { class: ${JSON.stringify(v)}, x: 1 }, escapeSvg('t'))`);
+    const svg = p.document.createElementNS('http://www.w3.org/2000/svg', 'svg');
+    svg.innerHTML = markup;
+    assert.equal(svg.children.length, 1, markup);
+    const node = svg.firstElementChild;
+    assert.deepEqual(node.getAttributeNames(), ['class', 'x'], markup);
+    assert.deepEqual([node.getAttribute('class'), node.getAttribute('x'), node.textContent], [String(v), '1', 't'], markup);
+  }
+});
+
 test('the explainer draws the fixed tree labelled with the dataset\'s columns', () => {
   const p = loadPage();
   const panel = p.$('classificationTreePanel');

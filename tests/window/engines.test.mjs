@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { runInWindow } from './window.mjs';
+import { openWindow } from './window.mjs';
 import { openBrowser, examCsv } from '../browser/harness.mjs';
 
 const CLASSIFIERS = ['dt', 'rf', 'svc', 'nb', 'knn', 'logistic'];
@@ -23,9 +23,9 @@ const CASES = [
   { key: 'churn', models: CLASSIFIERS },
 ];
 
-// Runs in the page of either engine. A loaded file comes through the file
-// chooser that clicking the file input opens.
-const RUN = `
+// Runs the cases in the page of either engine. A loaded file comes through
+// the file chooser that clicking the file input opens.
+const run = (cases) => `
   const until = async (ready, what) => {
     for (const end = Date.now() + 60000; !ready(); await new Promise((r) => setTimeout(r, 20))) {
       if (Date.now() > end) throw new Error(what + ' within a minute');
@@ -34,7 +34,7 @@ const RUN = `
   const text = (id) => $(id).textContent;
   const rows = (id) => [...$(id).rows].map((r) => [...r.cells].map((c) => c.textContent));
   const out = [];
-  for (const c of ${JSON.stringify(CASES)}) {
+  for (const c of ${JSON.stringify(cases)}) {
     if (c.key === 'file') {
       $('uploadStatus').textContent = '';
       $('datasetFile').click();
@@ -93,12 +93,22 @@ before(async () => {
   const browser = await openBrowser({ locale: LOCALE.chromium });
   try {
     browser.page.on('filechooser', (chooser) => chooser.setFiles(file));
-    chromium = await browser.page.evaluate((body) => new (Object.getPrototypeOf(async () => {}).constructor)(body)(), RUN);
+    chromium = await browser.page.evaluate((body) => new (Object.getPrototypeOf(async () => {}).constructor)(body)(), run(CASES));
     assert.deepEqual(browser.errors, []);
   } finally {
     await browser.close();
   }
-  ({ value: webkit, alerts } = await runInWindow(RUN, { files: [file], env: { LANG: LOCALE.lang, LC_ALL: LOCALE.lang } }));
+  // The web view opens the file chooser only within a second of a user
+  // gesture, which each script the window is sent counts as: one script a
+  // case, so the trainings before the file cannot use that second up.
+  const w = await openWindow({ files: [file], env: { LANG: LOCALE.lang, LC_ALL: LOCALE.lang } });
+  try {
+    webkit = [];
+    for (const c of CASES) webkit.push(...(await w.run(run([c]))));
+    alerts = w.alerts;
+  } finally {
+    await w.close();
+  }
 });
 
 test('each run trained every model of its type and predicted with all of them', () => {

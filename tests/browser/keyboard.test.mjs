@@ -1,0 +1,85 @@
+// The laboratory from the keyboard in Chromium, with real key events: the
+// pick cards and model cards chosen with Tab, Enter and Space, and an entry
+// the prediction form's number field cannot read.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { openBrowser } from './harness.mjs';
+
+const browser = await openBrowser();
+const { page } = browser;
+after(() => browser.close());
+
+// The focused element by name: a card by its kind and key, with `!` when it
+// is a boosting card.
+const focused = () => page.evaluate(() => {
+  const a = document.activeElement;
+  const name = a.matches('#datasets .pick') ? 'dataset:' + a.dataset.id
+    : a.matches('#models .pick') ? 'model:' + a.dataset.id + (a.matches('.unavailable') ? '!' : '')
+    : a.id || a.tagName.toLowerCase();
+  return { name, visible: a.matches(':focus-visible'), outline: getComputedStyle(a).outlineStyle, checked: a.getAttribute('aria-checked') };
+});
+
+async function tabUntil(stop, max = 80) {
+  const names = [];
+  for (let i = 0; i < max; i++) {
+    await page.keyboard.press('Tab');
+    const { name } = await focused();
+    names.push(name);
+    if (stop(name)) return names;
+  }
+  throw new Error(`Tab never reached the element: ${names.join(' ')}`);
+}
+
+test('Tab, Enter and Space choose a dataset and a model; the boosting cards are never reached', async () => {
+  await page.focus('#reset');
+  assert.deepEqual(await tabUntil((n) => n === 'datasetFile'), ['dataset:attr', 'dataset:house', 'dataset:churn', 'datasetFile']);
+  await page.keyboard.press('Shift+Tab');
+  await page.keyboard.press('Space');
+  assert.deepEqual(await focused(), { name: 'dataset:churn', visible: true, outline: 'solid', checked: null });
+  assert.equal(await page.evaluate(() => S.data), 'churn');
+  await page.keyboard.press('Shift+Tab');
+  await page.keyboard.press('Enter');
+  assert.deepEqual(await focused(), { name: 'dataset:house', visible: true, outline: 'solid', checked: null });
+  assert.deepEqual(await page.evaluate(() => [document.querySelector('#datasets .pick.on b').textContent, S.selectedModels]),
+    ['Cene stanova', ['linear']]);
+
+  assert.equal((await tabUntil((n) => n.startsWith('model:'))).at(-1), 'model:dt');
+  const steps = [['Space', ['linear', 'dt'], 'true'], ['Space', ['linear'], 'false'], ['Enter', ['linear', 'dt'], 'true']];
+  for (const [key, selected, checked] of steps) {
+    await page.keyboard.press(key);
+    assert.deepEqual(await focused(), { name: 'model:dt', visible: true, outline: 'solid', checked }, key);
+    assert.deepEqual(await page.evaluate(() => S.selectedModels), selected, key);
+  }
+  // Enter on a selected card makes it the one being configured.
+  await page.focus('#models .pick[data-id="linear"]');
+  await page.keyboard.press('Enter');
+  assert.deepEqual(await page.evaluate(() => [S.model, document.querySelector('#models .active-config').dataset.id]), ['linear', 'linear']);
+  assert.equal((await focused()).name, 'model:linear');
+
+  await page.focus('#models .pick[data-id="dt"]');
+  const rest = await tabUntil((n) => n === 'reset');
+  assert.deepEqual(rest.filter((n) => n.startsWith('model:')), ['model:rf', 'model:svr', 'model:knn', 'model:linear']);
+  assert.equal(await page.$$eval('#models .unavailable', (cs) => cs.length), 3);
+  assert.deepEqual(browser.errors, []);
+});
+
+test('an entry the number field cannot read stops the prediction; "2.5" predicts', async () => {
+  await page.click('#datasets .pick[data-id="house"]');
+  await page.click('#train');
+  await page.waitForFunction(() => S.trained && !document.getElementById('train').disabled);
+  await page.click('#fillPredictionExample');
+  const field = '#predictionForm [data-predict-feature="povrsina_m2"]';
+  const outcome = async (typed) => {
+    await page.fill(field, '');
+    await page.focus(field);
+    await page.keyboard.type(typed);
+    await page.click('#predictNewBtn');
+    return page.evaluate((sel) => [document.querySelector(sel).validity.badInput, document.getElementById('predictionMessage').textContent,
+      !document.getElementById('predictionResults').classList.contains('hidden')], field);
+  };
+  // This engine's field reads a decimal comma as a group separator, but it
+  // cannot read a minus sign inside a number.
+  assert.deepEqual(await outcome('1-2'), [true,
+    'Ne mogu da napravim predikciju: Vrednost za „povrsina_m2“ nije broj. Decimale piši sa tačkom, npr. 2.5.', false]);
+  assert.deepEqual(await outcome('2.5'), [false, 'Predikcija je izračunata pomoću stvarno obučenih modela.', true]);
+});

@@ -1,0 +1,75 @@
+// The pick cards and model cards chosen with real keys in the shipped window.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { openWindow } from './window.mjs';
+
+// Every element that takes the focus is written down in the page, a card by
+// its kind and key, with `!` when it is a boosting card.
+const WATCH = `
+  window.sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  window.focusName = (n) => !n || !n.matches ? String(n)
+    : n.matches('#datasets .pick') ? 'dataset:' + n.dataset.id
+    : n.matches('#models .pick') ? 'model:' + n.dataset.id + (n.matches('.unavailable') ? '!' : '')
+    : n.id || n.tagName.toLowerCase();
+  window.focusLog = [];
+  document.addEventListener('focusin', (e) => focusLog.push(focusName(e.target)));
+`;
+const FOCUS = `
+  const a = document.activeElement;
+  return { name: focusName(a), visible: a.matches(':focus-visible'), outline: getComputedStyle(a).outlineStyle,
+    checked: a.getAttribute('aria-checked') };
+`;
+
+async function key(w, name, settled) {
+  await w.xdotool('key', name);
+  return w.run(`for (const end = Date.now() + 5000; !(${settled}) && Date.now() < end;) await sleep(20); ${FOCUS}`);
+}
+
+// Tab until `stop` names the focused element (at most `max` times); the
+// names passed on the way.
+async function tabUntil(w, stop, max = 60) {
+  const names = [];
+  for (let i = 0; i < max; i++) {
+    const n = await w.run('return focusLog.length;');
+    const { name } = await key(w, 'Tab', `focusLog.length > ${n}`);
+    names.push(name);
+    if (stop(name)) return names;
+  }
+  throw new Error(`Tab never reached the element: ${names.join(' ')}`);
+}
+
+test('Tab, Enter and Space choose a dataset and a model; the boosting cards are never reached', async () => {
+  const w = await openWindow({ wm: true });
+  try {
+    await w.xdotool('windowactivate', '--sync', w.windowId);
+    await w.run(WATCH + `$('reset').focus(); focusLog = [];`);
+    // Reset, then the dataset cards, then the file input.
+    assert.deepEqual(await tabUntil(w, (n) => n === 'datasetFile'), ['dataset:attr', 'dataset:house', 'dataset:churn', 'datasetFile']);
+    await w.run(`document.querySelector('#datasets .pick[data-id="house"]').focus();`);
+    const chosen = await key(w, 'Return', `S.data === 'house'`);
+    assert.deepEqual(chosen, { name: 'dataset:house', visible: true, outline: 'solid', checked: null });
+    assert.deepEqual(await w.run(`return [document.querySelector('#datasets .pick.on b').textContent, $('ptype').value, S.selectedModels];`),
+      ['Cene stanova', 'regression', ['linear']]);
+
+    const passed = await tabUntil(w, (n) => n.startsWith('model:'));
+    assert.equal(passed.at(-1), 'model:dt');
+    // Space ticks and unticks the focused card; Enter chooses it as a click does.
+    const steps = [
+      ['space', `S.selectedModels.includes('dt')`, ['linear', 'dt'], 'true'],
+      ['space', `!S.selectedModels.includes('dt')`, ['linear'], 'false'],
+      ['Return', `S.selectedModels.includes('dt')`, ['linear', 'dt'], 'true'],
+    ];
+    for (const [name, settled, selected, checked] of steps) {
+      assert.deepEqual(await key(w, name, settled), { name: 'model:dt', visible: true, outline: 'solid', checked }, name);
+      assert.deepEqual(await w.run('return S.selectedModels;'), selected, name);
+    }
+    // On round the page and back to Reset: the real cards only.
+    const rest = await tabUntil(w, (n) => n === 'reset', 80);
+    assert.deepEqual(rest.filter((n) => n.startsWith('model:')), ['model:rf', 'model:svr', 'model:knn', 'model:linear']);
+    assert.deepEqual(await w.run(`return [...document.querySelectorAll('#models .unavailable')].map((c) => focusName(c));`),
+      ['model:xgb!', 'model:gb!', 'model:ada!']);
+    assert.ok(!(await w.run('return focusLog;')).some((n) => n.endsWith('!')));
+  } finally {
+    await w.close();
+  }
+});

@@ -1,0 +1,57 @@
+// The prediction form in the shipped window, with real keys typed into its
+// number field.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { openWindow } from './window.mjs';
+
+const STOPPED = 'Ne mogu da napravim predikciju: Vrednost za „povrsina_m2“ nije broj. Decimale piši sa tačkom, npr. 2.5.';
+const PREDICTED = 'Predikcija je izračunata pomoću stvarno obučenih modela.';
+
+test('"2,5" typed into a number field stops the prediction; "2.5" predicts', async () => {
+  const w = await openWindow({ wm: true });
+  try {
+    await w.run(`
+      document.querySelector('#datasets .pick[data-id="house"]').click();
+      $('train').click();
+      while (!S.trained || $('train').disabled) await new Promise((r) => setTimeout(r, 20));
+      $('fillPredictionExample').click();
+    `);
+    await w.xdotool('windowactivate', '--sync', w.windowId);
+    const outcomes = {};
+    for (const typed of ['2,5', '2.5']) {
+      await w.run(`
+        const field = document.querySelector('#predictionForm [data-predict-feature="povrsina_m2"]');
+        field.value = '';
+        window.keysUp = 0;
+        field.onkeyup = () => keysUp++;
+        field.focus();
+      `);
+      await w.xdotool('type', '--delay', '40', typed);
+      // Every key has reached the field, and a moment more for its text.
+      outcomes[typed] = await w.run(`
+        for (const end = Date.now() + 5000; keysUp < ${typed.length} && Date.now() < end;) await new Promise((r) => setTimeout(r, 20));
+        await new Promise((r) => setTimeout(r, 300));
+        const field = document.querySelector('#predictionForm [data-predict-feature="povrsina_m2"]');
+        const read = { value: field.value, badInput: field.validity.badInput };
+        $('predictNewBtn').click();
+        return {
+          ...read,
+          message: $('predictionMessage').textContent,
+          shown: !$('predictionResults').classList.contains('hidden'),
+          best: document.querySelector('#predictionBestSummary .prediction-value')?.textContent,
+          // The best model's answer for the example with this area and with the median.
+          asTyped: formatRegressionPrediction(S.results[0].model.predict([S.mlData.encodeNewValues(
+            { ...predictionValuesFromForm(), povrsina_m2: '2.5' })])[0]),
+        };
+      `);
+    }
+    const comma = outcomes['2,5'];
+    assert.deepEqual([comma.value, comma.badInput], ['', true], 'what the engine makes of a decimal comma');
+    assert.deepEqual([comma.message, comma.shown], [STOPPED, false]);
+    const point = outcomes['2.5'];
+    assert.deepEqual([point.value, point.badInput, point.message, point.shown], ['2.5', false, PREDICTED, true]);
+    assert.equal(point.best, point.asTyped);
+  } finally {
+    await w.close();
+  }
+});
