@@ -12,15 +12,12 @@ import { openBrowser, examCsv } from '../browser/harness.mjs';
 
 const CLASSIFIERS = ['dt', 'rf', 'svc', 'nb', 'knn', 'logistic'];
 const REGRESSORS = ['dt', 'rf', 'svr', 'knn', 'linear'];
-// The file comes first: the window's file input opens its chooser only
-// while the driver's script still counts as a user action, which a slow
-// machine would see run out during three trainings.
 const CASES = [
-  // The loaded file also takes a new target and one hand-set value.
-  { key: 'file', target: 'položio', depth: '2', models: CLASSIFIERS },
   { key: 'attr', models: CLASSIFIERS },
   { key: 'house', models: REGRESSORS },
   { key: 'churn', models: CLASSIFIERS },
+  // The loaded file also takes a new target and one hand-set value.
+  { key: 'file', target: 'položio', depth: '2', models: CLASSIFIERS },
 ];
 
 // Runs the cases in the page of either engine. A loaded file comes through

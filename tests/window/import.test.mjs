@@ -47,7 +47,7 @@ test('a windows-1250 file reads with the same names and cells as its UTF-8 copy'
     assert.deepEqual(utf8.rows[2], ['Žana', 'Šid', 'ž2', '2,5']);
     assert.deepEqual(utf8.rows[3], ['Šime', 'Žid', 'ž3', '3,5']);
     assert.deepEqual(cp, utf8);
-    assert.equal(w.choosers, 2);
+    assert.equal(w.fileChoosers, 2);
   } finally {
     await w.close();
     rmSync(dir, { recursive: true, force: true });
