@@ -565,6 +565,13 @@ std::size_t skip_json_value(std::string_view t, std::size_t at) {
     }
     return i > start ? i : std::string_view::npos;
   };
+  // A member's name and its colon, up to where its value starts.
+  auto member_name_end = [&](std::size_t i) -> std::size_t {
+    if (i >= t.size() || t[i] != '"' || (i = string_end(i)) == std::string_view::npos) return std::string_view::npos;
+    i = space(i);
+    if (i >= t.size() || t[i] != ':') return std::string_view::npos;
+    return space(i + 1);
+  };
   std::string open;  // the containers around the value being read
   std::size_t i = space(at);
   for (;;) {
@@ -577,14 +584,7 @@ std::size_t skip_json_value(std::string_view t, std::size_t at) {
         open.pop_back();
         ++i;
       } else {
-        if (open.back() == '{') {
-          if (i >= t.size() || t[i] != '"' || (i = string_end(i)) == std::string_view::npos) {
-            return std::string_view::npos;
-          }
-          i = space(i);
-          if (i >= t.size() || t[i] != ':') return std::string_view::npos;
-          i = space(i + 1);
-        }
+        if (open.back() == '{' && (i = member_name_end(i)) == std::string_view::npos) return i;
         continue;
       }
     } else {
@@ -603,14 +603,7 @@ std::size_t skip_json_value(std::string_view t, std::size_t at) {
       }
       if (t[i] != ',') return std::string_view::npos;
       i = space(i + 1);
-      if (open.back() == '{') {
-        if (i >= t.size() || t[i] != '"' || (i = string_end(i)) == std::string_view::npos) {
-          return std::string_view::npos;
-        }
-        i = space(i);
-        if (i >= t.size() || t[i] != ':') return std::string_view::npos;
-        i = space(i + 1);
-      }
+      if (open.back() == '{' && (i = member_name_end(i)) == std::string_view::npos) return i;
       break;
     }
   }
