@@ -71,6 +71,14 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 // the failed page's address): the document that was there stays.
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer) { return TRUE; }
 
+// The page's own printing is refused as the print command is: handling the
+// request opens no print dialog, and window.print() returns at once.
+gboolean on_print(WebKitWebView*, WebKitPrintOperation*, gpointer) { return TRUE; }
+
+// The page's fullscreen API is turned off in the settings; a request that
+// still reaches the view leaves the window as it is.
+gboolean on_enter_fullscreen(WebKitWebView*, gpointer) { return TRUE; }
+
 WebKitWebView* create_web_view(App::State& state, const WindowConfig& config, WindowEntry& entry) {
   WebKitWebContext* web_context = state.web_context;
   if (config.incognito) {
@@ -82,6 +90,7 @@ WebKitWebView* create_web_view(App::State& state, const WindowConfig& config, Wi
   // Painting without the accelerated compositor holds about half the memory
   // of the web view's process tree and starts and scrolls as fast.
   webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_enable_fullscreen(settings, FALSE);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
@@ -92,6 +101,8 @@ WebKitWebView* create_web_view(App::State& state, const WindowConfig& config, Wi
   g_object_unref(settings);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), nullptr);
+  g_signal_connect(view, "print", G_CALLBACK(on_print), nullptr);
+  g_signal_connect(view, "enter-fullscreen", G_CALLBACK(on_enter_fullscreen), nullptr);
   if (!config.drag_drop) gtk_drag_dest_unset(GTK_WIDGET(view));
   return view;
 }

@@ -23,7 +23,9 @@
 // activated, focused and resized as on a desktop; `xdotool(...args)` runs
 // xdotool on that display (its output is returned) and `windowId` names the
 // window for it. `w.alerts` and `w.choosers` (file chooser requests so far)
-// follow each run.
+// follow each run. `w.env` is the environment for other programs to run on
+// the window's display, and `w.ended` settles with the host's exit code once
+// the window's process has ended.
 import { execFile, spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
@@ -161,6 +163,8 @@ export async function openWindow({ files = [], timeoutMs = 120000, env = {}, wm 
     alerts: [],
     choosers: 0,
     windowId: null,
+    env: xenv,
+    ended,
     setFiles(paths) {
       writeFileSync(list, paths.map((f) => f + '\n').join(''));
     },
