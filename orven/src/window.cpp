@@ -3,6 +3,7 @@
 #include <string>
 
 #include "internal.hpp"
+#include "orven/runtime.hpp"
 
 namespace orven {
 namespace {
@@ -79,6 +80,30 @@ gboolean on_print(WebKitWebView*, WebKitPrintOperation*, gpointer) { return TRUE
 // still reaches the view leaves the window as it is.
 gboolean on_enter_fullscreen(WebKitWebView*, gpointer) { return TRUE; }
 
+// Network work the engine starts by itself, ahead of any request the
+// filter or the navigation policy sees: a link click connects to its target
+// (looking its name up first) while the navigation is still being decided.
+// Nothing the window shows comes from the network, so none of it may start.
+constexpr const char* kSpeculativeFeatures[] = {"LinkPreconnect"};
+
+void turn_off_speculative_network(WebKitSettings* settings) {
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (const char* name : kSpeculativeFeatures) {
+    bool found = false;
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+      WebKitFeature* feature = webkit_feature_list_get(features, i);
+      if (g_strcmp0(webkit_feature_get_identifier(feature), name)) continue;
+      webkit_settings_set_feature_enabled(settings, feature, FALSE);
+      found = true;
+    }
+    if (!found) {
+      webkit_feature_list_unref(features);
+      fatal(std::string("the web view has no setting for the feature ") + name, ORVEN_HERE);
+    }
+  }
+  webkit_feature_list_unref(features);
+}
+
 WebKitWebView* create_web_view(App::State& state, const WindowConfig& config, WindowEntry& entry) {
   WebKitWebContext* web_context = state.web_context;
   if (config.incognito) {
@@ -91,6 +116,7 @@ WebKitWebView* create_web_view(App::State& state, const WindowConfig& config, Wi
   // of the web view's process tree and starts and scrolls as fast.
   webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_enable_fullscreen(settings, FALSE);
+  turn_off_speculative_network(settings);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,

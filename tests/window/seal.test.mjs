@@ -4,8 +4,15 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { openWindow } from './window.mjs';
+
+const LOOKUP_GUARD = fileURLToPath(new URL('../../build/libvirelka-lookup-guard.so', import.meta.url));
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -105,4 +112,125 @@ test('the fullscreen API leaves the real window as it is, even after a real clic
   } finally {
     await w.close();
   }
+});
+
+// Loopback listeners that count the connections made to each, and the names
+// the window's processes look up (through the lookup guard); each case has a
+// port and a name of its own, so that whatever reaches out names its case.
+async function withNetworkWatch(cases, body) {
+  const dir = mkdtempSync(join(tmpdir(), 'virelka-network-'));
+  const lookups = join(dir, 'lookups.txt');
+  writeFileSync(lookups, '');
+  const connections = [];
+  const servers = [];
+  try {
+    const addresses = [];
+    for (const [i, c] of cases.entries()) {
+      const server = createServer((socket) => {
+        connections.push(c.tag);
+        socket.destroy();
+      });
+      await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+      servers.push(server);
+      const port = server.address().port;
+      addresses.push({ ...c, url: c.name ? `${c.scheme}://case-${i}.invalid/` : `${c.scheme}://127.0.0.1:${port}/` });
+    }
+    const w = await openWindow({ wm: true, env: { LD_PRELOAD: LOOKUP_GUARD, VIRELKA_LOOKUPS: lookups } });
+    let value;
+    try {
+      value = await body(w, addresses);
+    } finally {
+      await w.close();
+    }
+    const names = readFileSync(lookups, 'utf8').split('\n').filter(Boolean).map((line) => {
+      const i = Number((line.match(/case-(\d+)\.invalid/) || [])[1]);
+      return Number.isNaN(i) ? line : `${cases[i].tag} (${line.split('\t')[0]})`;
+    });
+    return { value, connections, lookups: names };
+  } finally {
+    for (const server of servers) server.close();
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// Each address both as a loopback port and as a name, over http and https.
+const ADDRESSES = [
+  { scheme: 'http', name: false },
+  { scheme: 'https', name: false },
+  { scheme: 'http', name: true },
+  { scheme: 'https', name: true },
+];
+
+// What a page does with an address, besides clicking a link to it.
+const REQUESTS = {
+  fetch: (u) => `fetch('${u}').catch(() => {});`,
+  xhr: (u) => `const x = new XMLHttpRequest(); x.open('GET', '${u}'); x.send();`,
+  beacon: (u) => `navigator.sendBeacon('${u}', 'x');`,
+  image: (u) => `new Image().src = '${u}';`,
+  socket: (u) => `new WebSocket('${u}'.replace(/^http/, 'ws'));`,
+  eventSource: (u) => `new EventSource('${u}');`,
+  style: (u) => `const d = document.createElement('div'); d.style.cssText = 'width: 5px; height: 5px; background: url(${u})'; document.body.append(d);`,
+  frame: (u) => `const f = document.createElement('iframe'); f.src = '${u}'; document.body.append(f);`,
+  form: (u) => `const f = document.createElement('form'); f.method = 'post'; f.action = '${u}'; document.body.append(f); f.submit(); f.remove();`,
+  formBlank: (u) => `const f = document.createElement('form'); f.target = '_blank'; f.action = '${u}'; document.body.append(f); f.submit(); f.remove();`,
+  location: (u) => `location.href = '${u}';`,
+  open: (u) => `window.open('${u}');`,
+  ping: (u) => `const a = document.createElement('a'); a.href = '${u}'; a.ping = '${u}'; document.body.append(a); a.click(); a.remove();`,
+  ...Object.fromEntries(['preconnect', 'dns-prefetch', 'prefetch', 'preload'].map((rel) => [rel, (u) =>
+    `const l = document.createElement('link'); l.rel = '${rel}'; l.as = 'fetch'; l.href = '${u}'; document.head.append(l);`])),
+};
+
+test('link clicks of every target, from the page and from a frame, open no connection and look no name up', async () => {
+  const cases = [];
+  for (const where of ['page', 'frame']) {
+    for (const target of ['', '_self', '_blank', '_top', '_parent', 'novi']) {
+      for (const a of ADDRESSES) cases.push({ kind: 'link', where, target, ...a, tag: `${where} link ${target || 'plain'} ${a.scheme}${a.name ? ' name' : ''}` });
+    }
+  }
+  // A real click on a link the pointer has moved over, in the page.
+  for (const target of ['', '_blank']) for (const a of ADDRESSES) cases.push({ kind: 'real', target, ...a, tag: `real click ${target || 'plain'} ${a.scheme}${a.name ? ' name' : ''}` });
+  for (const kind of Object.keys(REQUESTS)) for (const a of ADDRESSES.filter((x) => x.scheme === 'http' || x.name)) cases.push({ kind, ...a, tag: `${kind} ${a.scheme}${a.name ? ' name' : ''}` });
+
+  const { value, connections, lookups } = await withNetworkWatch(cases, async (w, addresses) => {
+    const scripted = addresses.filter((c) => c.kind !== 'real');
+    await w.run(LAB + `
+      // A frame's own first document, which the frame keeps: every
+      // navigation of a frame away from the application's pages is refused.
+      const f = document.createElement('iframe');
+      document.body.append(f);
+      for (const c of ${JSON.stringify(scripted)}) {
+        if (c.kind !== 'link') continue;
+        const doc = c.where === 'page' ? document : f.contentDocument;
+        const a = doc.createElement('a');
+        a.href = c.url;
+        if (c.target) a.target = c.target;
+        doc.body.append(a);
+        a.click();
+        a.remove();
+        await sleep(50);
+      }
+      ${scripted.filter((c) => REQUESTS[c.kind]).map((c) => `{ ${REQUESTS[c.kind](c.url)} }\n      await sleep(50);`).join('\n      ')}
+    `);
+    for (const c of addresses.filter((x) => x.kind === 'real')) {
+      await w.run(`
+        const a = document.createElement('a');
+        a.id = 'veza';
+        a.href = ${JSON.stringify(c.url)};
+        a.target = ${JSON.stringify(c.target)};
+        a.textContent = 'veza';
+        a.style.cssText = 'position: fixed; left: 0; top: 0; width: 300px; height: 200px; z-index: 9999; background: #fff';
+        document.body.append(a);
+      `);
+      await w.xdotool('mousemove', '--window', w.windowId, 100, 60);
+      await w.xdotool('mousemove', '--window', w.windowId, 150, 100);
+      await sleep(300);
+      await w.xdotool('click', 1);
+      await sleep(300);
+      await w.run(`$('veza').remove();`);
+    }
+    await sleep(2000);
+    return w.run(LAB + 'return { page: location.href, lab: await labWorks() };');
+  });
+  assert.deepEqual({ connections, lookups }, { connections: [], lookups: [] });
+  assert.deepEqual(value, { page: 'orven://localhost/index.html', lab: true });
 });
