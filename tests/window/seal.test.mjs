@@ -3,16 +3,18 @@
 // is, link clicks reach no network, and a dropped link or text never runs.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { promisify } from 'node:util';
 import { openWindow } from './window.mjs';
 
-const LOOKUP_GUARD = fileURLToPath(new URL('../../build/libvirelka-lookup-guard.so', import.meta.url));
+const BUILD = new URL('../../build/', import.meta.url);
+const LOOKUP_GUARD = fileURLToPath(new URL('libvirelka-lookup-guard.so', BUILD));
+const DRAG_SOURCE = fileURLToPath(new URL('virelka-drag-source', BUILD));
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -233,4 +235,109 @@ test('link clicks of every target, from the page and from a frame, open no conne
   });
   assert.deepEqual({ connections, lookups }, { connections: [], lookups: [] });
   assert.deepEqual(value, { page: 'orven://localhost/index.html', lab: true });
+});
+
+// Drags from another program (the drag source, at the right of the screen)
+// onto the window with real pointer input, and the source's own account of
+// whether the window took the drop.
+async function dragOnto(w, offers, at) {
+  const source = spawn(DRAG_SOURCE, ['1700', '60', ...offers.flat()], { env: w.env, stdio: ['ignore', 'pipe', 'inherit'] });
+  let told = '';
+  source.stdout.on('data', (d) => (told += d));
+  const ended = new Promise((resolve) => source.on('exit', resolve));
+  try {
+    const id = (await w.xdotool('search', '--sync', '--onlyvisible', '--name', '^izvor$')).split('\n')[0];
+    const screen = async (window, x, y) => {
+      await w.xdotool('mousemove', '--window', window, x, y);
+      const [, sx, sy] = (await w.xdotool('getmouselocation')).match(/x:(\d+) y:(\d+)/);
+      return { x: Number(sx), y: Number(sy) };
+    };
+    const to = await screen(w.windowId, at.x, at.y);
+    const from = await screen(id, 100, 100);
+    await w.xdotool('mousedown', 1);
+    const steps = 12;
+    for (let i = 1; i <= steps; i++) {
+      await w.xdotool('mousemove', Math.round(from.x + ((to.x - from.x) * i) / steps), Math.round(from.y + ((to.y - from.y) * i) / steps));
+      await sleep(20);
+    }
+    // A few moves over the target, so that the window has the drag's data.
+    for (let i = 0; i < 4; i++) {
+      await w.xdotool('mousemove', to.x + (i % 2), to.y);
+      await sleep(80);
+    }
+    await w.xdotool('mouseup', 1);
+    await within(ended, 5000, null);
+    return told.trim();
+  } finally {
+    source.kill();
+  }
+}
+
+test('a dropped link or text never runs or navigates; a dropped file still reaches the file input', async () => {
+  const dir = mkdtempSync(join(tmpdir(), 'virelka-drop-'));
+  const file = join(dir, 'mali skup.csv');
+  const rows = ['visina;tezina;grupa'];
+  for (let i = 0; i < 40; i++) rows.push(`${150 + i};${50 + (i % 7)};${i < 20 ? 'a' : 'b'}`);
+  writeFileSync(file, rows.join('\n') + '\n');
+  const fileUri = pathToFileURL(file).href;
+  const run = 'javascript:window.ran=(window.ran||0)+1;void 0';
+  // A link whose result, were it run, would replace the document.
+  const replace = "javascript:'<p>zamenjeno</p>'";
+  const link = (u) => [['text/uri-list', u + '\r\n'], ['_NETSCAPE_URL', u + '\nveza'], ['text/x-moz-url', u + '\nveza'], ['text/plain', u]];
+  const cases = [
+    { name: 'a link as a URI list', offers: [['text/uri-list', run + '\r\n']] },
+    { name: 'a link as _NETSCAPE_URL', offers: [['_NETSCAPE_URL', run + '\nveza']] },
+    { name: 'a link as text/x-moz-url', offers: [['text/x-moz-url', run + '\nveza']] },
+    { name: 'a link as text', offers: [['text/plain', run]] },
+    { name: 'a link as markup', offers: [['text/html', `<a href="${run}">veza</a>`]] },
+    { name: 'a file and a link in one list', offers: [['text/uri-list', `${fileUri}\r\n${run}\r\n`]] },
+    { name: 'a file with a link beside it', offers: [['text/uri-list', fileUri + '\r\n'], ['_NETSCAPE_URL', run]] },
+    { name: 'a file with text beside it', offers: [['text/uri-list', fileUri + '\r\n'], ['text/plain', 'tekst']] },
+    { name: 'a file with markup beside it', offers: [['text/uri-list', fileUri + '\r\n'], ['text/html', '<b>tekst</b>']] },
+    { name: 'a file of another host', offers: [['text/uri-list', 'file://drugi.invalid/etc/hostname\r\n']] },
+    { name: 'text onto a field', offers: [['text/plain', '7']], onto: 'seed' },
+    { name: 'a link onto a field', offers: link(run), onto: 'seed' },
+    { name: 'a browser link', offers: link(replace) },
+  ];
+  const w = await openWindow({ wm: true });
+  try {
+    const centre = (id) => w.run(`
+      const r = ${id ? `$('${id}')` : "document.querySelector('h2')"}.getBoundingClientRect();
+      return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };
+    `);
+    // Read without the page's own helpers, which a replaced document lacks.
+    const page = () => w.run(`
+      const field = document.getElementById('seed');
+      return {
+        ran: window.ran ?? 0, page: location.href, intact: typeof S === 'object' && !!document.getElementById('train'),
+        seed: field && field.value, custom: typeof S === 'object' && S.custom ? S.custom.name : null,
+      };
+    `);
+    const seen = {};
+    for (const c of cases) {
+      await w.run('window.ran = 0;');
+      const source = await dragOnto(w, c.offers, await centre(c.onto));
+      await sleep(300);
+      seen[c.name] = { source, ...(await page()) };
+    }
+    const refused = { source: 'not dropped', ran: 0, page: 'orven://localhost/index.html', intact: true, seed: '42', custom: null };
+    assert.deepEqual(seen, Object.fromEntries(cases.map((c) => [c.name, refused])));
+
+    // A file dropped onto the page away from the file input changes nothing;
+    // onto the file input, it loads as a chosen file does.
+    const away = await dragOnto(w, [['text/uri-list', fileUri + '\r\n'], ['text/plain', file]], await centre());
+    await sleep(500);
+    assert.deepEqual({ source: away, ...(await page()) }, { ...refused, source: 'dropped' });
+    const onto = await dragOnto(w, [['text/uri-list', fileUri + '\r\n'], ['text/plain', file]], await centre('datasetFile'));
+    const loaded = await w.run(LAB + `
+      for (let i = 0; i < 200 && !S.custom; i++) await sleep(20);
+      return { custom: S.custom && S.custom.name, cols: S.custom && S.custom.cols, page: location.href, lab: await labWorks() };
+    `);
+    assert.equal(onto, 'dropped');
+    assert.deepEqual(loaded, { custom: 'mali skup', cols: ['visina', 'tezina', 'grupa'], page: 'orven://localhost/index.html', lab: true });
+    assert.equal(w.choosers, 0);
+  } finally {
+    await w.close();
+    rmSync(dir, { recursive: true, force: true });
+  }
 });
