@@ -178,6 +178,16 @@ const REQUESTS = {
   location: (u) => `location.href = '${u}';`,
   open: (u) => `window.open('${u}');`,
   ping: (u) => `const a = document.createElement('a'); a.href = '${u}'; a.ping = '${u}'; document.body.append(a); a.click(); a.remove();`,
+  download: (u) => `const a = document.createElement('a'); a.href = '${u}'; a.download = 'x.csv'; document.body.append(a); a.click(); a.remove();`,
+  area: (u) => `document.body.insertAdjacentHTML('beforeend', '<map name="m"><area id="podrucje" href="${u}" shape="default"></map>');
+    $('podrucje').click(); $('podrucje').parentNode.remove();`,
+  svgLink: (u) => `document.body.insertAdjacentHTML('beforeend', '<svg id="slika"><a href="${u}"><rect width="5" height="5"/></a></svg>');
+    $('slika').querySelector('a').dispatchEvent(new MouseEvent('click', { bubbles: true })); $('slika').remove();`,
+  script: (u) => `const e = document.createElement('script'); e.src = '${u}'; document.head.append(e);`,
+  stylesheet: (u) => `const l = document.createElement('link'); l.rel = 'stylesheet'; l.href = '${u}'; document.head.append(l);`,
+  font: (u) => `new FontFace('f' + Math.random().toString(36).slice(2), 'url(${u})').load().catch(() => {});`,
+  video: (u) => `const v = document.createElement('video'); v.preload = 'auto'; v.src = '${u}'; document.body.append(v);`,
+  worker: (u) => `new Worker(URL.createObjectURL(new Blob(["fetch('${u}').catch(() => {})"])));`,
   ...Object.fromEntries(['preconnect', 'dns-prefetch', 'prefetch', 'preload'].map((rel) => [rel, (u) =>
     `const l = document.createElement('link'); l.rel = '${rel}'; l.as = 'fetch'; l.href = '${u}'; document.head.append(l);`])),
 };
