@@ -3,6 +3,7 @@
 #include <string>
 
 #include "internal.hpp"
+#include "orven/runtime.hpp"
 
 namespace orven {
 namespace {
@@ -71,6 +72,118 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 // the failed page's address): the document that was there stays.
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer) { return TRUE; }
 
+// The page's own printing is refused as the print command is: handling the
+// request opens no print dialog, and window.print() returns at once.
+gboolean on_print(WebKitWebView*, WebKitPrintOperation*, gpointer) { return TRUE; }
+
+// The page's fullscreen API is turned off in the settings; a request that
+// still reaches the view leaves the window as it is.
+gboolean on_enter_fullscreen(WebKitWebView*, gpointer) { return TRUE; }
+
+// Network work the engine starts by itself, ahead of any request the
+// filter or the navigation policy sees: a link click connects to its target
+// (looking its name up first) while the navigation is still being decided.
+// Nothing the window shows comes from the network, so none of it may start.
+constexpr const char* kSpeculativeFeatures[] = {"LinkPreconnect"};
+
+void turn_off_speculative_network(WebKitSettings* settings) {
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (const char* name : kSpeculativeFeatures) {
+    bool found = false;
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+      WebKitFeature* feature = webkit_feature_list_get(features, i);
+      if (g_strcmp0(webkit_feature_get_identifier(feature), name)) continue;
+      webkit_settings_set_feature_enabled(settings, feature, FALSE);
+      found = true;
+    }
+    if (!found) {
+      webkit_feature_list_unref(features);
+      fatal(std::string("the web view has no setting for the feature ") + name, ORVEN_HERE);
+    }
+  }
+  webkit_feature_list_unref(features);
+}
+
+// Drops onto the view. The engine runs a dropped javascript: link in the
+// page without asking for a navigation decision, and takes dropped text and
+// markup in, so only files pass: a drag must offer a URI list, and every
+// piece of its data must name local files (the URI list and a URL by their
+// file: addresses, text by those or by absolute paths, as file managers
+// offer it). A drag with any other piece is refused whole: that piece never
+// reaches the engine, whose own handlers run after these.
+constexpr const char* kRefusedDrop = "orven-refused-drop";
+
+bool refused(GdkDragContext* context) { return g_object_get_data(G_OBJECT(context), kRefusedDrop) != nullptr; }
+
+void refuse(GdkDragContext* context) { g_object_set_data(G_OBJECT(context), kRefusedDrop, GINT_TO_POINTER(1)); }
+
+bool local_file(const char* uri) {
+  gchar* host = nullptr;
+  gchar* path = g_filename_from_uri(uri, &host, nullptr);
+  const bool local = path && (!host || !g_ascii_strcasecmp(host, "localhost"));
+  g_free(path);
+  g_free(host);
+  return local;
+}
+
+// Whether the lines of a text name local files only, and at least one;
+// absolute paths count where they are allowed. A NUL would hide the rest of
+// the text from this check but not from the engine.
+bool names_files(const std::string& text, bool paths) {
+  if (text.find('\0') != std::string::npos) return false;
+  gchar** lines = g_strsplit(text.c_str(), "\n", -1);
+  int files = 0;
+  bool only = true;
+  for (gchar** line = lines; *line && only; ++line) {
+    g_strstrip(*line);
+    if (**line == '\0' || (!paths && **line == '#')) continue;
+    only = local_file(*line) || (paths && g_path_is_absolute(*line));
+    ++files;
+  }
+  g_strfreev(lines);
+  return only && files > 0;
+}
+
+gboolean on_drag_motion(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer) {
+  if (!g_list_find(gdk_drag_context_list_targets(context), gdk_atom_intern_static_string("text/uri-list"))) {
+    refuse(context);
+  }
+  if (!refused(context)) return FALSE;
+  gdk_drag_status(context, static_cast<GdkDragAction>(0), time);
+  return TRUE;
+}
+
+gboolean on_drag_drop(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer) {
+  if (!refused(context)) return FALSE;
+  gtk_drag_finish(context, FALSE, FALSE, time);
+  return TRUE;
+}
+
+void on_drag_data_received(GtkWidget* view, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint, guint,
+                           gpointer) {
+  bool pass = !refused(context);
+  if (pass) {
+    GdkAtom target = gtk_selection_data_get_target(data);
+    gint length = 0;
+    const guchar* bytes = gtk_selection_data_get_data_with_length(data, &length);
+    const std::string text = bytes && length > 0 ? std::string(reinterpret_cast<const char*>(bytes), length) : "";
+    if (target == gdk_atom_intern_static_string("text/uri-list")) {
+      pass = names_files(text, false);
+    } else if (target == gdk_atom_intern_static_string("_NETSCAPE_URL")) {
+      pass = names_files(text.substr(0, text.find('\n')), false);
+    } else if (gtk_targets_include_text(&target, 1)) {
+      gchar* utf8 = reinterpret_cast<gchar*>(gtk_selection_data_get_text(data));
+      pass = utf8 && names_files(utf8, true);
+      g_free(utf8);
+    } else {
+      pass = false;
+    }
+  }
+  if (pass) return;
+  refuse(context);
+  g_signal_stop_emission_by_name(view, "drag-data-received");
+}
+
 WebKitWebView* create_web_view(App::State& state, const WindowConfig& config, WindowEntry& entry) {
   WebKitWebContext* web_context = state.web_context;
   if (config.incognito) {
@@ -82,6 +195,8 @@ WebKitWebView* create_web_view(App::State& state, const WindowConfig& config, Wi
   // Painting without the accelerated compositor holds about half the memory
   // of the web view's process tree and starts and scrolls as fast.
   webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_enable_fullscreen(settings, FALSE);
+  turn_off_speculative_network(settings);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
@@ -92,7 +207,15 @@ WebKitWebView* create_web_view(App::State& state, const WindowConfig& config, Wi
   g_object_unref(settings);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), nullptr);
-  if (!config.drag_drop) gtk_drag_dest_unset(GTK_WIDGET(view));
+  g_signal_connect(view, "print", G_CALLBACK(on_print), nullptr);
+  g_signal_connect(view, "enter-fullscreen", G_CALLBACK(on_enter_fullscreen), nullptr);
+  if (config.drag_drop) {
+    g_signal_connect(view, "drag-motion", G_CALLBACK(on_drag_motion), nullptr);
+    g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), nullptr);
+    g_signal_connect(view, "drag-data-received", G_CALLBACK(on_drag_data_received), nullptr);
+  } else {
+    gtk_drag_dest_unset(GTK_WIDGET(view));
+  }
   return view;
 }
 

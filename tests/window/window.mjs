@@ -30,7 +30,9 @@
 // activated, focused and resized as on a desktop; `xdotool(...args)` runs
 // xdotool on that display (its output is returned) and `windowId` names the
 // window for it. `w.alerts` and `w.fileChoosers` (file chooser requests so far)
-// follow each run.
+// follow each run. `w.env` is the environment for other programs to run on
+// the window's display, and `w.ended` settles with the host's exit code once
+// the window's process has ended.
 import { execFile, spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
@@ -170,6 +172,8 @@ export async function openWindow({ files = [], timeoutMs = 120000, env = {}, wm 
     alerts: [],
     fileChoosers: 0,
     windowId: null,
+    env: xenv,
+    ended,
     setFiles(paths) {
       writeFileSync(list, paths.map((f) => f + '\n').join(''));
     },
