@@ -96,16 +96,18 @@ test('a listener runs without a user activation: full screen, clipboard, pointer
     input.addEventListener('cancel', () => picked.push('cancel'));
     document.addEventListener('pointerlockchange', () => pointer.push('change'));
     document.addEventListener('pointerlockerror', () => pointer.push('error'));
-    const settle = (p) => Promise.resolve(p).then(() => 'allowed', (e) => 'refused ' + e.name);
+    // A call the page no longer has at all (the fullscreen API is off in the
+    // window) counts as refused too.
+    const settle = (call) => new Promise((resolve) => resolve(call())).then(() => 'allowed', (e) => 'refused ' + e.name);
     let seen;
     const heard = new Promise((resolve) => { seen = resolve; });
     await O.signal.listen('go', () => {
       const active = navigator.userActivation.isActive;
-      const fullscreen = settle(document.documentElement.requestFullscreen());
-      const clipboard = settle(navigator.clipboard.writeText('x'));
+      const fullscreen = settle(() => document.documentElement.requestFullscreen());
+      const clipboard = settle(() => navigator.clipboard.writeText('x'));
       const lock = document.documentElement.requestPointerLock();
       input.click();
-      seen({ active, fullscreen, clipboard, lock: lock && typeof lock.then === 'function' ? settle(lock) : null });
+      seen({ active, fullscreen, clipboard, lock: lock && typeof lock.then === 'function' ? settle(() => lock) : null });
     });
     await O.signal.send({ event: 'go' });
     const inside = await Promise.race([heard, sleep(5000).then(() => null)]);
