@@ -48,7 +48,9 @@ bool encode_png(const Bytes& rgba, int size, Bytes& out) {
   return true;
 }
 
-void put16(Bytes& out, unsigned v) { out.insert(out.end(), {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)}); }
+void put16(Bytes& out, unsigned v) {
+  out.insert(out.end(), {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)});
+}
 void put32(Bytes& out, std::uint32_t v) {
   put16(out, v & 0xffff);
   put16(out, v >> 16);

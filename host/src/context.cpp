@@ -113,8 +113,7 @@ orven::Context build_context(orven::AssetTable assets) {
 
   auto owned_assets = std::make_unique<orven::EmbeddedAssets>(assets);
 
-  orven::PackageInfo package{config.product_name, parse_version(config.version), kAuthors, kDescription,
-                             kPackageName};
+  orven::PackageInfo package{config.product_name, parse_version(config.version), kAuthors, kDescription, kPackageName};
 
   orven::Authority authority = permissions(config.app.windows.at(0).label);
 

@@ -7,22 +7,10 @@ namespace {
 
 // A rounded lavender frame on royal blue with a faint face inside.
 constexpr char kArt[kIconSize][kIconSize + 1] = {
-    "cBBBBBBBBBBBBBBc",
-    "BBOOOOOOOOOOOOBB",
-    "BOKIIIIIIIIIIKOB",
-    "BOIBBBBBBBBBBIOB",
-    "BOIBBBBssBBBBIOB",
-    "BOIBmBBBBBBmBIOB",
-    "BOIBBBEBBEBBBIOB",
-    "BOIBBBBBBBBBBIOB",
-    "BOIBBBBBBBBBBIOB",
-    "BOIBBBBBBBBBBIOB",
-    "BOIBBBBppBBBBIOB",
-    "BOIBBBBBBBBBBIOB",
-    "BOIBBBBBBBBBBIOB",
-    "BOKIIIIIIIIIIKOB",
-    "BBOOOOOOOOOOOOBB",
-    "cBBBBBBBBBBBBBBc",
+    "cBBBBBBBBBBBBBBc", "BBOOOOOOOOOOOOBB", "BOKIIIIIIIIIIKOB", "BOIBBBBBBBBBBIOB",
+    "BOIBBBBssBBBBIOB", "BOIBmBBBBBBmBIOB", "BOIBBBEBBEBBBIOB", "BOIBBBBBBBBBBIOB",
+    "BOIBBBBBBBBBBIOB", "BOIBBBBBBBBBBIOB", "BOIBBBBppBBBBIOB", "BOIBBBBBBBBBBIOB",
+    "BOIBBBBBBBBBBIOB", "BOKIIIIIIIIIIKOB", "BBOOOOOOOOOOOOBB", "cBBBBBBBBBBBBBBc",
 };
 
 struct Colour {
@@ -31,8 +19,8 @@ struct Colour {
 };
 
 constexpr Colour kPalette[] = {
-    {'B', 69, 90, 229, 255},   // ground
-    {'c', 61, 83, 228, 234},   // softened outer corner
+    {'B', 69, 90, 229, 255},    // ground
+    {'c', 61, 83, 228, 234},    // softened outer corner
     {'O', 131, 145, 237, 255},  // frame, outer row
     {'I', 121, 136, 235, 255},  // frame, inner row
     {'K', 163, 173, 241, 255},  // frame, inner corner

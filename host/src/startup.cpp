@@ -15,8 +15,7 @@ void start(const StartupSteps& steps) {
   const orven::ThreadSettings context_thread{std::string(orven::kContextThreadName), kContextStackSize};
   orven::AssetTable assets = embedded_assets();
 
-  auto spawned = steps.spawn_context_thread(
-      context_thread, [&steps, assets]() { return steps.build_context(assets); });
+  auto spawned = steps.spawn_context_thread(context_thread, [&steps, assets]() { return steps.build_context(assets); });
   if (const auto* error = std::get_if<orven::OsError>(&spawned)) {
     orven::fatal("unable to create thread with 8MiB stack: " + error->debug_text(), ORVEN_HERE);
   }

@@ -25,8 +25,7 @@ std::optional<std::vector<unsigned char>> brotli_decompress(Bytes stream) {
       case BROTLI_DECODER_RESULT_SUCCESS:
         if (avail_in != 0) return std::nullopt;
         return out;
-      case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
-        continue;
+      case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT: continue;
       default:  // a damaged stream, or one that ends too early
         return std::nullopt;
     }

@@ -198,7 +198,8 @@ bool bridge_accepts(std::string_view view_uri, std::string_view message_key, con
   const std::string expected = to_hex(key);
   if (message_key.size() != expected.size()) return false;
   unsigned difference = 0;
-  for (std::size_t i = 0; i < expected.size(); ++i) difference |= static_cast<unsigned char>(message_key[i] ^ expected[i]);
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    difference |= static_cast<unsigned char>(message_key[i] ^ expected[i]);
   return difference == 0;
 }
 
@@ -206,6 +207,7 @@ bool bridge_accepts(std::string_view view_uri, std::string_view message_key, con
 // runs, so that nothing the page replaces afterwards (the handler's
 // postMessage, Function.prototype.call, JSON.stringify, ...) ever sees the
 // key or the message that holds it.
+// clang-format off
 std::string bridge_script(const BridgeKey& key) {
   return R"js((function () {
   'use strict';
@@ -275,6 +277,7 @@ std::string bridge_script(const BridgeKey& key) {
 })();
 )js";
 }
+// clang-format on
 
 void install_bridge(WebKitUserContentManager* content, App::State& state, WindowEntry& window) {
   add_script(content, bridge_script(state.key).c_str());
@@ -282,8 +285,9 @@ void install_bridge(WebKitUserContentManager* content, App::State& state, Window
   if (state.request_filter) webkit_user_content_manager_add_filter(content, state.request_filter);
 
   const std::string signal = std::string("script-message-with-reply-received::") + kChannel;
-  g_signal_connect_data(content, signal.c_str(), G_CALLBACK(on_message), new Binding{&state, &window},
-                        [](gpointer data, GClosure*) { delete static_cast<Binding*>(data); }, GConnectFlags(0));
+  g_signal_connect_data(
+      content, signal.c_str(), G_CALLBACK(on_message), new Binding{&state, &window},
+      [](gpointer data, GClosure*) { delete static_cast<Binding*>(data); }, GConnectFlags(0));
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannel, nullptr);
 }
 

@@ -5,6 +5,8 @@
 namespace orven {
 
 const std::vector<PluginCommands>& builtin_commands() {
+  // The lists are kept as plain runs of names.
+  // clang-format off
   static const std::vector<PluginCommands> plugins = {
       {"application",
        {"readName", "readVersion", "readIdentifier", "readPackageKind", "readLayerVersion", "readManyWindows",
@@ -48,6 +50,7 @@ const std::vector<PluginCommands>& builtin_commands() {
         "changeOverlayIcon", "changeTitleBarStyle", "changeTheme", "changeBackground", "changeEnabled",
         "changeFocusable", "changeButtonsPosition"}},
   };
+  // clang-format on
   return plugins;
 }
 

@@ -174,7 +174,8 @@ Answer window_command(App::State& state, WindowEntry& w, std::string_view c, JSC
     }
     return value(json_list(monitors));
   }
-  if (c == "readCurrentMonitor") return value(monitor_json(gdk ? gdk_display_get_monitor_at_window(display, gdk) : nullptr));
+  if (c == "readCurrentMonitor")
+    return value(monitor_json(gdk ? gdk_display_get_monitor_at_window(display, gdk) : nullptr));
   if (c == "readPrimaryMonitor") return value(monitor_json(gdk_display_get_primary_monitor(display)));
   if (c == "readMonitorAtPoint") {
     auto x = number_arg(args, "x"), y = number_arg(args, "y");
@@ -270,9 +271,9 @@ std::optional<std::string> standard_folder(const App::State& state, std::string_
     GUserDirectory directory;
   };
   static constexpr Special specials[] = {
-      {"desktop", G_USER_DIRECTORY_DESKTOP}, {"documents", G_USER_DIRECTORY_DOCUMENTS},
-      {"downloads", G_USER_DIRECTORY_DOWNLOAD}, {"music", G_USER_DIRECTORY_MUSIC},
-      {"pictures", G_USER_DIRECTORY_PICTURES}, {"public", G_USER_DIRECTORY_PUBLIC_SHARE},
+      {"desktop", G_USER_DIRECTORY_DESKTOP},     {"documents", G_USER_DIRECTORY_DOCUMENTS},
+      {"downloads", G_USER_DIRECTORY_DOWNLOAD},  {"music", G_USER_DIRECTORY_MUSIC},
+      {"pictures", G_USER_DIRECTORY_PICTURES},   {"public", G_USER_DIRECTORY_PUBLIC_SHARE},
       {"templates", G_USER_DIRECTORY_TEMPLATES}, {"videos", G_USER_DIRECTORY_VIDEOS},
   };
   if (name == "home") return g_get_home_dir();
@@ -474,7 +475,9 @@ std::optional<std::string> read_json_string(std::string_view text, std::string& 
       problem = "is not a text";
     } else {
       switch (const char kind = text[++i]) {
-        case '"': case '\\': case '/': out += kind; break;
+        case '"':
+        case '\\':
+        case '/': out += kind; break;
         case 'b': out += '\b'; break;
         case 'f': out += '\f'; break;
         case 'n': out += '\n'; break;

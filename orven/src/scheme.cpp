@@ -14,7 +14,7 @@ const char* mime_type(std::string_view path) {
     const char* mime;
   };
   static constexpr Type types[] = {
-      {".html", "text/html"}, {".css", "text/css"}, {".js", "text/javascript"},
+      {".html", "text/html"},        {".css", "text/css"},      {".js", "text/javascript"},
       {".json", "application/json"}, {".svg", "image/svg+xml"}, {".png", "image/png"},
   };
   for (const Type& t : types) {
@@ -58,8 +58,7 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
 
 void register_app_scheme(WebKitWebContext* web_context, const App::State& state) {
   const std::string scheme(kAppScheme);
-  webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), &serve, const_cast<App::State*>(&state),
-                                         nullptr);
+  webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), &serve, const_cast<App::State*>(&state), nullptr);
   webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(web_context),
                                                         scheme.c_str());
 }

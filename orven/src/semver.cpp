@@ -6,9 +6,7 @@ namespace orven {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_identifier_char(char c) {
-  return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
-}
+bool is_identifier_char(char c) { return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-'; }
 bool all_digits(std::string_view s) {
   for (char c : s) {
     if (!is_digit(c)) return false;
@@ -75,8 +73,8 @@ std::optional<SemVer> SemVer::parse(std::string_view text) {
 }
 
 bool SemVer::operator==(const SemVer& other) const {
-  return major == other.major && minor == other.minor && patch == other.patch &&
-         pre_release == other.pre_release && build == other.build;
+  return major == other.major && minor == other.minor && patch == other.patch && pre_release == other.pre_release &&
+         build == other.build;
 }
 
 }  // namespace orven

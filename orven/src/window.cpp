@@ -199,8 +199,8 @@ WebKitWebView* create_web_view(App::State& state, const WindowConfig& config, Wi
   turn_off_speculative_network(settings);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
 
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
-                                            "user-content-manager", content, "settings", settings, nullptr));
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
+                                            content, "settings", settings, nullptr));
   entry.view = view;
   install_bridge(content, state, entry);
   g_object_unref(content);
@@ -264,8 +264,9 @@ void create_window(App::State& state, const WindowConfig& config) {
   if (config.transparent) make_transparent(window, view);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   ++state.open_windows;
-  g_signal_connect_data(window, "destroy", G_CALLBACK(on_destroy), new Closing{&state, &entry},
-                        [](gpointer data, GClosure*) { delete static_cast<Closing*>(data); }, GConnectFlags(0));
+  g_signal_connect_data(
+      window, "destroy", G_CALLBACK(on_destroy), new Closing{&state, &entry},
+      [](gpointer data, GClosure*) { delete static_cast<Closing*>(data); }, GConnectFlags(0));
 
   gtk_widget_realize(GTK_WIDGET(window));
   apply_window_functions(window, config);

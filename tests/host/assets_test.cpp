@@ -38,8 +38,14 @@ TEST(EmbeddedPage, NearMissPathsReachTheEntryButAreRefused) {
   // only the comparison of the bytes can refuse these.
   ASSERT_EQ(table.assets.displacement_count, 1u);
   ASSERT_EQ(table.assets.entry_count, 1u);
-  const std::string_view paths[] = {"/INDEX.html", "index.html", "/index.htm",   "/index.html ",
-                                    "",            "/",          "//index.html", std::string_view("/index.html\0", 12),
+  const std::string_view paths[] = {"/INDEX.html",
+                                    "index.html",
+                                    "/index.htm",
+                                    "/index.html ",
+                                    "",
+                                    "/",
+                                    "//index.html",
+                                    std::string_view("/index.html\0", 12),
                                     "/index.hzml"};
   for (std::string_view path : paths) {
     EXPECT_FALSE(orven::get_asset(table, path).has_value()) << '"' << path << '"';
@@ -76,7 +82,12 @@ TEST(EmbeddedPage, DamagedStreamsYieldNothing) {
       {"cut to one byte", {original.begin(), original.begin() + 1}},
       {"cut in half", {original.begin(), original.begin() + original.size() / 2}},
       {"last byte missing", {original.begin(), original.end() - 1}},
-      {"stray byte after the end", [&] { auto b = original; b.push_back(0); return b; }()},
+      {"stray byte after the end",
+       [&] {
+         auto b = original;
+         b.push_back(0);
+         return b;
+       }()},
       {"not brotli", {junk.begin(), junk.end()}},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,5 @@
-#include <jsc/jsc.h>
 #include <gtest/gtest.h>
+#include <jsc/jsc.h>
 
 #include <set>
 #include <string>
@@ -63,9 +63,10 @@ TEST(Bridge, MessagesAreReadWithTheirFullLength) {
 
 TEST(Bridge, TheGlobalInterfaceSendsEveryCommandOfTheManifests) {
   Js js;
-  js.eval("var window = this; var sent = [];"
-          "window.__ORVEN_BRIDGE__ = { invoke: function (c) { sent.push(c); return Promise.resolve(1); },"
-          " watch: function () {}, unwatch: function () {} };");
+  js.eval(
+      "var window = this; var sent = [];"
+      "window.__ORVEN_BRIDGE__ = { invoke: function (c) { sent.push(c); return Promise.resolve(1); },"
+      " watch: function () {}, unwatch: function () {} };");
   js.eval(std::string(orven::global_interface_script()));
   EXPECT_EQ(js.text("Object.keys(__ORVEN__).join(' ')"),
             "core application signal picture menu path handle tray view window monitor cursor");
@@ -135,7 +136,8 @@ TEST(Bridge, ArgumentObjectsAreSplitIntoTheirMembers) {
   const Case cases[] = {
       {R"({})", ""},
       {R"( { } )", ""},
-      {R"({"event":"go","payload":{"a":[1,2,{"b":null}],"c":"}"}})", R"(event="go"|payload={"a":[1,2,{"b":null}],"c":"}"})"},
+      {R"({"event":"go","payload":{"a":[1,2,{"b":null}],"c":"}"}})",
+       R"(event="go"|payload={"a":[1,2,{"b":null}],"c":"}"})"},
       {R"({"a:b":1,"c\"d":-0.5e+3,"":true,"e\u0000":false})", "a:b=1|c\"d=-0.5e+3|=true|=false"},
       {R"({"__proto__":{"x":1},"s":"\\\"\u0041"})", R"(__proto__={"x":1}|s="\\\"\u0041")"},
       {R"({ "a" : [ ] , "b" : [ [ ] , { } ] })", "a=[ ]|b=[ [ ] , { } ]"},

@@ -50,17 +50,26 @@ TEST(Context, MainWindowRecord) {
     const char* setting;
     bool value, expected;
   } flags[] = {
-      {"create", w.create, true},          {"center", w.center, false},
-      {"resizable", w.resizable, true},    {"maximizable", w.maximizable, true},
-      {"minimizable", w.minimizable, true}, {"closable", w.closable, true},
-      {"fullscreen", w.fullscreen, false}, {"maximized", w.maximized, false},
-      {"focus", w.focus, true},            {"focusable", w.focusable, true},
-      {"visible", w.visible, true},        {"decorations", w.decorations, true},
-      {"transparent", w.transparent, false}, {"always_on_top", w.always_on_top, false},
+      {"create", w.create, true},
+      {"center", w.center, false},
+      {"resizable", w.resizable, true},
+      {"maximizable", w.maximizable, true},
+      {"minimizable", w.minimizable, true},
+      {"closable", w.closable, true},
+      {"fullscreen", w.fullscreen, false},
+      {"maximized", w.maximized, false},
+      {"focus", w.focus, true},
+      {"focusable", w.focusable, true},
+      {"visible", w.visible, true},
+      {"decorations", w.decorations, true},
+      {"transparent", w.transparent, false},
+      {"always_on_top", w.always_on_top, false},
       {"always_on_bottom", w.always_on_bottom, false},
       {"visible_on_all_workspaces", w.visible_on_all_workspaces, false},
-      {"skip_taskbar", w.skip_taskbar, false}, {"drag_drop", w.drag_drop, true},
-      {"incognito", w.incognito, false},   {"javascript_disabled", w.javascript_disabled, false},
+      {"skip_taskbar", w.skip_taskbar, false},
+      {"drag_drop", w.drag_drop, true},
+      {"incognito", w.incognito, false},
+      {"javascript_disabled", w.javascript_disabled, false},
   };
   for (const auto& f : flags) EXPECT_EQ(f.value, f.expected) << f.setting;
 }

@@ -50,8 +50,8 @@ void on_page_state(GObject* view, GAsyncResult* result, gpointer) {
   JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
   std::printf("page %s\n", value ? text_of(value).c_str() : error->message);
   if (value) g_object_unref(value);
-  webkit_web_view_call_async_javascript_function(WEBKIT_WEB_VIEW(view), kBridgeCheck, -1, nullptr, nullptr,
-                                                 nullptr, nullptr, on_bridge_checked, nullptr);
+  webkit_web_view_call_async_javascript_function(WEBKIT_WEB_VIEW(view), kBridgeCheck, -1, nullptr, nullptr, nullptr,
+                                                 nullptr, on_bridge_checked, nullptr);
 }
 
 gboolean on_load_changed(GSignalInvocationHint*, guint, const GValue* params, gpointer) {

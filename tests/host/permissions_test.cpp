@@ -26,14 +26,14 @@ TEST(Permissions, TenManifestsWithTwoRecordsPerCommand) {
   EXPECT_TRUE(manifests[0].records.empty());
   EXPECT_EQ(manifests[0].default_set,
             (std::vector<std::string>{"path.standard", "signal.standard", "window.standard", "view.standard",
-                                      "application.standard", "picture.standard", "handle.standard",
-                                      "menu.standard", "tray.standard"}));
+                                      "application.standard", "picture.standard", "handle.standard", "menu.standard",
+                                      "tray.standard"}));
 
   // plug-in: commands, records, granted
   const std::vector<std::pair<std::string, Counts>> expected = {
-      {"application", {15, 30, 8}}, {"signal", {4, 8, 4}},    {"picture", {5, 10, 5}},
-      {"menu", {22, 44, 22}},       {"path", {8, 16, 8}},     {"handle", {1, 2, 1}},
-      {"tray", {12, 24, 12}},       {"view", {18, 36, 4}},    {"window", {78, 156, 28}},
+      {"application", {15, 30, 8}}, {"signal", {4, 8, 4}}, {"picture", {5, 10, 5}},
+      {"menu", {22, 44, 22}},       {"path", {8, 16, 8}},  {"handle", {1, 2, 1}},
+      {"tray", {12, 24, 12}},       {"view", {18, 36, 4}}, {"window", {78, 156, 28}},
   };
   Counts total;
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -88,18 +88,29 @@ TEST(Permissions, WhatTheWindowMainMayCall) {
     bool allowed;
   };
   const Case cases[] = {
-      {"window", "readTitle", true},        {"window", "readInnerSize", true},
-      {"window", "readVisible", true},      {"window", "toggleMaximized", true},
-      {"window", "close", false},           {"window", "hide", false},
-      {"window", "changeTitle", false},     {"window", "changeSize", false},
-      {"window", "startDragging", false},   {"window", "make", false},
-      {"view", "list", true},               {"view", "readPosition", true},
-      {"view", "readSize", true},           {"view", "toggleDevTools", true},
-      {"view", "make", false},              {"view", "print", false},
-      {"application", "readName", true},    {"application", "hide", false},
+      {"window", "readTitle", true},
+      {"window", "readInnerSize", true},
+      {"window", "readVisible", true},
+      {"window", "toggleMaximized", true},
+      {"window", "close", false},
+      {"window", "hide", false},
+      {"window", "changeTitle", false},
+      {"window", "changeSize", false},
+      {"window", "startDragging", false},
+      {"window", "make", false},
+      {"view", "list", true},
+      {"view", "readPosition", true},
+      {"view", "readSize", true},
+      {"view", "toggleDevTools", true},
+      {"view", "make", false},
+      {"view", "print", false},
+      {"application", "readName", true},
+      {"application", "hide", false},
       {"application", "readDefaultIcon", false},
-      {"tray", "make", true},               {"handle", "close", true},
-      {"window", "nonexistent", false},     {"orven", "readTitle", false},
+      {"tray", "make", true},
+      {"handle", "close", true},
+      {"window", "nonexistent", false},
+      {"orven", "readTitle", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(authority().allows({c.plugin, c.command}, main), c.allowed) << c.plugin << '.' << c.command;
@@ -127,15 +138,34 @@ TEST(Permissions, WindowPatterns) {
     bool matches;
   };
   const Case cases[] = {
-      {"main", "main", true},  {"main", "Main", false}, {"main", "main2", false}, {"main", "", false},
-      {"m*", "main", true},    {"*n", "main", true},    {"m?in", "main", true},   {"*a*i*", "main", true},
-      {"m*x", "main", false},  {"*", "", true},         {"a*b*c", "aXbYbZc", true}, {"a*b*c", "aXbYb", false},
+      {"main", "main", true},
+      {"main", "Main", false},
+      {"main", "main2", false},
+      {"main", "", false},
+      {"m*", "main", true},
+      {"*n", "main", true},
+      {"m?in", "main", true},
+      {"*a*i*", "main", true},
+      {"m*x", "main", false},
+      {"*", "", true},
+      {"a*b*c", "aXbYbZc", true},
+      {"a*b*c", "aXbYb", false},
       // A '*' is a wildcard wherever it stands, a '*' or '?' of the label
       // included.
-      {"a*", "a*b", true},     {"m*n", "m*xn", true},   {"m*n", "m*n", true},     {"*", "*", true},
-      {"a*b", "a**b", true},   {"**", "x", true},       {"*?", "", false},        {"a?c", "a*c", true},
-      {"a*?", "a*", true},     {"*b", "a*c", false},    {"a*b", "a*bc", false},   {"*x*", "a*b?c", false},
-      {"main", "m*n", false},  {"m?n", "m?n", true},
+      {"a*", "a*b", true},
+      {"m*n", "m*xn", true},
+      {"m*n", "m*n", true},
+      {"*", "*", true},
+      {"a*b", "a**b", true},
+      {"**", "x", true},
+      {"*?", "", false},
+      {"a?c", "a*c", true},
+      {"a*?", "a*", true},
+      {"*b", "a*c", false},
+      {"a*b", "a*bc", false},
+      {"*x*", "a*b?c", false},
+      {"main", "m*n", false},
+      {"m?n", "m?n", true},
   };
   for (const Case& c : cases) {
     auto p = orven::WindowPattern::compile(c.pattern);

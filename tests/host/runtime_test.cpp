@@ -61,8 +61,8 @@ TEST(SemVer, ParsesOnlySemanticVersions) {
   EXPECT_EQ(*full, (orven::SemVer{1, 20, 3, {"alpha", "1"}, {"build", "05"}}));
   EXPECT_EQ(orven::SemVer::parse("1.0.0"), (orven::SemVer{1, 0, 0, {}, {}}));
 
-  for (const char* bad : {"", "1", "1.0", "1.0.0.0", "01.0.0", "1.0.0-", "1.0.0-01", "1.0.0+", "1.0.0-a..b",
-                          "v1.0.0", "1.0.0 ", "1.x.0", "18446744073709551616.0.0"}) {
+  for (const char* bad : {"", "1", "1.0", "1.0.0.0", "01.0.0", "1.0.0-", "1.0.0-01", "1.0.0+", "1.0.0-a..b", "v1.0.0",
+                          "1.0.0 ", "1.x.0", "18446744073709551616.0.0"}) {
     EXPECT_FALSE(orven::SemVer::parse(bad).has_value()) << '"' << bad << '"';
   }
 }

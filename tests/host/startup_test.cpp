@@ -151,7 +151,10 @@ TEST(Startup, SettingsTheLayerDoesNotProvideAreRefused) {
     const char* refused;
   } cases[] = {
       {[](orven::Config& c) { c.security.csp = "default-src 'self'"; }, "a content-security policy"},
-      {[](orven::Config& c) { c.security.headers.push_back({"X-Frame-Options", "DENY"}); }, "extra response headers"},
+      {[](orven::Config& c) {
+         c.security.headers.push_back({"X-Frame-Options", "DENY"});
+       },
+       "extra response headers"},
       {[](orven::Config& c) { c.security.freeze_prototype = true; }, "freezing the object prototype"},
       {[](orven::Config& c) { c.security.local_file_protocol = true; }, "the local-file protocol"},
       {[](orven::Config& c) { c.app.global_interface = false; }, "pages without the global interface"},
@@ -164,9 +167,9 @@ TEST(Startup, SettingsTheLayerDoesNotProvideAreRefused) {
     c.change(context.config);
     auto built = orven::Builder::make_default().build(std::move(context));
     ASSERT_TRUE(std::holds_alternative<orven::Error>(built)) << c.refused;
-    EXPECT_EQ(std::get<orven::Error>(built).debug_text(),
-              "Error { kind: UnsupportedSetting, message: \"this layer does not provide " + std::string(c.refused) +
-                  "\" }");
+    EXPECT_EQ(
+        std::get<orven::Error>(built).debug_text(),
+        "Error { kind: UnsupportedSetting, message: \"this layer does not provide " + std::string(c.refused) + "\" }");
   }
 }
 

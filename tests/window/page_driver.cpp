@@ -207,8 +207,8 @@ gboolean on_load_changed(GSignalInvocationHint*, guint, const GValue* params, gp
     start_session();
     return TRUE;
   }
-  webkit_web_view_call_async_javascript_function(view, script_body.c_str(), -1, nullptr, nullptr, nullptr,
-                                                 nullptr, on_done, nullptr);
+  webkit_web_view_call_async_javascript_function(view, script_body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                                 on_done, nullptr);
   return TRUE;
 }
 

@@ -19,7 +19,7 @@ namespace orven {
 // logical pixels.
 struct WindowConfig {
   std::string label;
-  bool create = true;             // created when the event loop starts
+  bool create = true;              // created when the event loop starts
   std::string url = "index.html";  // relative: a page of the application's own assets
   std::string title;
   double width = 800;
@@ -43,7 +43,7 @@ struct WindowConfig {
   bool always_on_bottom = false;
   bool visible_on_all_workspaces = false;
   bool skip_taskbar = false;
-  bool drag_drop = true;  // drops reach the web view
+  bool drag_drop = true;   // drops reach the web view
   bool incognito = false;  // a web view that keeps no browsing data
   bool javascript_disabled = false;
   bool operator==(const WindowConfig&) const = default;
@@ -54,9 +54,9 @@ struct WindowConfig {
 struct AppSettings {
   std::vector<WindowConfig> windows;
   bool tray_icon = false;
-  bool global_interface = false;        // the page-side interface as one global object
+  bool global_interface = false;  // the page-side interface as one global object
   bool macos_private_api = false;
-  bool gtk_application_id = false;      // register a GTK application under the identifier
+  bool gtk_application_id = false;  // register a GTK application under the identifier
   bool operator==(const AppSettings&) const = default;
 };
 
