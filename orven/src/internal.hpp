@@ -26,12 +26,6 @@ struct EventQueue {
   guint turn = 0;  // the main loop's source that answers
 
   EventQueue() = default;
-  EventQueue(EventQueue&& other) noexcept
-      : reply(other.reply), context(other.context), entries(std::move(other.entries)), turn(other.turn) {
-    other.reply = nullptr;
-    other.context = nullptr;
-    other.turn = 0;
-  }
   EventQueue(const EventQueue&) = delete;
   EventQueue& operator=(const EventQueue&) = delete;
   ~EventQueue() {

@@ -257,7 +257,7 @@ void create_window(App::State& state, const WindowConfig& config) {
   if (config.maximized) gtk_window_maximize(window);
   if (config.fullscreen) gtk_window_fullscreen(window);
 
-  state.windows.push_back(std::make_unique<WindowEntry>(WindowEntry{config.label, &config}));
+  state.windows.push_back(std::make_unique<WindowEntry>(config.label, &config));
   WindowEntry& entry = *state.windows.back();
   entry.window = window;
   WebKitWebView* view = create_web_view(state, config, entry);
