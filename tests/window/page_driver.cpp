@@ -1,35 +1,28 @@
 // A GTK module that drives the laboratory inside the real executable.
 //
 // Loaded through GTK_MODULES into build/virelka, it waits for the window's
-// web view to finish loading the application page, then runs the body of an
-// async function (read from the file named by VIRELKA_DRIVER_SCRIPT) in the
-// page's main world. The outcome is written as one JSON document to the file
-// named by VIRELKA_DRIVER_OUT:
-//   {"value": <what the body returned>, "alerts": [...]}   or
-//   {"error": "<message>", "alerts": [...]}
-// and the process then ends (exit code 0, or 1 on an error).
+// web view to finish loading the application page, then connects to the
+// Unix socket named by VIRELKA_DRIVER_SOCKET and serves a session there:
+// each line it reads is a JSON string holding the body of an async function,
+// which it runs in the page's main world, and each outcome goes back as one
+// line of JSON:
+//   {"value": <what the body returned>, "alerts": [...], ...}   or
+//   {"error": "<message>", "alerts": [...], ...}
+// The process ends when the socket closes.
 //
-// While the body runs, alert/confirm/prompt dialogs are closed at once and
-// their messages collected, and a file chooser opened by the page is
-// answered with the files listed, one path per line, in the file named by
-// VIRELKA_DRIVER_FILES (or cancelled when there is none). The document also
-// tells how many file chooser requests the page made ("fileChoosers") and
-// the longest the main loop went without running a 10 ms timeout while the
-// body ran ("mainLoopLongestMs"), with every such wait over 50 ms as the
-// wall-clock time it ended at and its length, both in milliseconds
-// ("mainLoopStalls").
-//
-// With VIRELKA_DRIVER_SOCKET set instead, the module serves a session: once
-// the page has loaded it connects to that Unix socket, and each line it reads
-// there is a JSON string holding one body to run; each outcome goes back as
-// one line of the JSON document above. The process ends when the socket
-// closes.
+// Alert/confirm/prompt dialogs are closed at once and their messages
+// collected, and a file chooser opened by the page is answered with the
+// files listed, one path per line, in the file named by VIRELKA_DRIVER_FILES
+// (or cancelled when there is none). Each outcome also tells how many file
+// chooser requests the page made ("fileChoosers") and the longest the main
+// loop went without running a 10 ms timeout ("mainLoopLongestMs"), with
+// every such wait over 50 ms as the wall-clock time it ended at and its
+// length, both in milliseconds ("mainLoopStalls"), all since the page loaded.
 #include <gio/gunixsocketaddress.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -39,8 +32,6 @@
 
 namespace {
 
-std::string script_body;
-std::string out_path;
 std::string files_path;
 std::string socket_path;
 std::vector<std::string> alerts;
@@ -78,17 +69,6 @@ std::string outcome(const std::string& field, const std::string& json) {
   return doc + ",\"mainLoopStalls\":[" + stalls + "]}\n";
 }
 
-[[noreturn]] void finish(const std::string& field, const std::string& json, int code) {
-  const std::string doc = outcome(field, json);
-  if (FILE* out = std::fopen(out_path.c_str(), "wb")) {
-    std::fwrite(doc.data(), 1, doc.size(), out);
-    std::fclose(out);
-  }
-  std::fflush(stdout);
-  std::fflush(stderr);
-  _exit(code);
-}
-
 // The body's outcome as {field, json}: "value" with its JSON, or "error".
 std::pair<std::string, std::string> finished_body(GObject* view, GAsyncResult* result) {
   GError* error = nullptr;
@@ -106,11 +86,6 @@ std::pair<std::string, std::string> finished_body(GObject* view, GAsyncResult* r
   }
   g_object_unref(value);
   return {"value", json};
-}
-
-void on_done(GObject* view, GAsyncResult* result, gpointer) {
-  const auto [field, json] = finished_body(view, result);
-  finish(field, json, field == "value" ? 0 : 1);
 }
 
 void read_request();
@@ -203,29 +178,16 @@ gboolean on_load_changed(GSignalInvocationHint*, guint, const GValue* params, gp
   page = view;
   last_tick = g_get_monotonic_time();
   g_timeout_add(10, on_tick, nullptr);
-  if (!socket_path.empty()) {
-    start_session();
-    return TRUE;
-  }
-  webkit_web_view_call_async_javascript_function(view, script_body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                                 on_done, nullptr);
+  start_session();
   return TRUE;
 }
 
 }  // namespace
 
 extern "C" G_MODULE_EXPORT void gtk_module_init(gint*, gchar***) {
-  const char* script = std::getenv("VIRELKA_DRIVER_SCRIPT");
-  const char* out = std::getenv("VIRELKA_DRIVER_OUT");
   const char* socket = std::getenv("VIRELKA_DRIVER_SOCKET");
-  if (socket) {
-    socket_path = socket;
-  } else if (script && out) {
-    script_body = read_file(script);
-    out_path = out;
-  } else {
-    return;
-  }
+  if (!socket) return;
+  socket_path = socket;
   if (const char* files = std::getenv("VIRELKA_DRIVER_FILES")) files_path = files;
   g_type_class_unref(g_type_class_ref(WEBKIT_TYPE_WEB_VIEW));  // registers its signals
   g_signal_add_emission_hook(g_signal_lookup("load-changed", WEBKIT_TYPE_WEB_VIEW), 0, on_load_changed, nullptr,

@@ -84,48 +84,32 @@ function removeFolder(dir) {
   }
 }
 
-export async function runInWindow(body, { files = [], timeoutMs = 120000, env = {}, wm = false, prefix = [], onStart } = {}) {
-  const dir = mkdtempSync(join(tmpdir(), 'virelka-window-'));
+export async function runInWindow(body, options = {}) {
+  const w = await startSession(options);
   try {
-    const script = join(dir, 'body.js');
-    const out = join(dir, 'out.json');
-    const list = join(dir, 'files.txt');
-    writeFileSync(script, body);
-    writeFileSync(list, files.map((f) => f + '\n').join(''));
-    const child = startWindow(
-      dir,
-      { VIRELKA_DRIVER_SCRIPT: script, VIRELKA_DRIVER_OUT: out, VIRELKA_DRIVER_FILES: list },
-      { env, wm, prefix },
-    );
-    if (onStart) onStart(child.pid);
-    let log = '';
-    child.stdout.on('data', (d) => (log += d));
-    child.stderr.on('data', (d) => (log += d));
-    const code = await new Promise((resolve, reject) => {
-      const timer = setTimeout(() => {
-        try { process.kill(-child.pid, 'SIGKILL'); } catch {}
-        reject(new Error(`the window did not answer within ${timeoutMs} ms\n${log}`));
-      }, timeoutMs);
-      child.on('error', (e) => { clearTimeout(timer); reject(e); });
-      child.on('exit', (c) => {
-        clearTimeout(timer);
-        // The web process outlives the host for a few seconds; end the rest
-        // of the window's process group so nothing writes into its folder.
-        try { process.kill(-child.pid, 'SIGKILL'); } catch {}
-        resolve(c);
-      });
-    });
-    if (!existsSync(out)) throw new Error(`the window ended (${code}) without an answer\n${log}`);
-    const doc = JSON.parse(readFileSync(out, 'utf8'));
-    if ('error' in doc) throw new Error(doc.error);
-    return { value: doc.value, alerts: doc.alerts, fileChoosers: doc.fileChoosers,
-      mainLoopLongestMs: doc.mainLoopLongestMs, mainLoopStalls: doc.mainLoopStalls };
+    const value = await w.run(body);
+    const { alerts, fileChoosers, mainLoopLongestMs, mainLoopStalls } = w;
+    return { value, alerts, fileChoosers, mainLoopLongestMs, mainLoopStalls };
   } finally {
-    removeFolder(dir);
+    await w.close();
   }
 }
 
-export async function openWindow({ files = [], timeoutMs = 120000, env = {}, wm = false, prefix = [] } = {}) {
+export async function openWindow(options = {}) {
+  const w = await startSession(options);
+  try {
+    // GTK's hidden leader window has the same title: take the visible one.
+    w.windowId = (await w.xdotool('search', '--sync', '--onlyvisible', '--name', 'Virelka')).split('\n')[0];
+  } catch (e) {
+    await w.close();
+    throw e;
+  }
+  return w;
+}
+
+// The window with the driver serving a session on a socket, once the page
+// has loaded.
+async function startSession({ files = [], timeoutMs = 120000, env = {}, wm = false, prefix = [], onStart } = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'virelka-window-'));
   const list = join(dir, 'files.txt');
   writeFileSync(list, files.map((f) => f + '\n').join(''));
@@ -133,6 +117,7 @@ export async function openWindow({ files = [], timeoutMs = 120000, env = {}, wm 
   const socket = join(dir, 'driver.sock');
   await new Promise((resolve) => server.listen(socket, resolve));
   const child = startWindow(dir, { VIRELKA_DRIVER_SOCKET: socket, VIRELKA_DRIVER_FILES: list }, { env, wm, prefix });
+  if (onStart) onStart(child.pid);
   let log = '';
   child.stdout.on('data', (d) => (log += d));
   child.stderr.on('data', (d) => (log += d));
@@ -143,9 +128,9 @@ export async function openWindow({ files = [], timeoutMs = 120000, env = {}, wm 
   const within = (promise, what) => {
     let timer;
     const late = new Promise((_, reject) => {
-      timer = setTimeout(() => reject(new Error(`${what} within ${timeoutMs} ms\n${log}`)), timeoutMs);
+      timer = setTimeout(() => reject(new Error(`the window did not answer within ${timeoutMs} ms (${what})\n${log}`)), timeoutMs);
     });
-    const gone = ended.then((c) => { throw new Error(`the window ended (${c}) during ${what}\n${log}`); });
+    const gone = ended.then((c) => { throw new Error(`the window ended (${c}) without an answer\n${log}`); });
     return Promise.race([promise, late, gone]).finally(() => clearTimeout(timer));
   };
   let connection;
@@ -171,6 +156,8 @@ export async function openWindow({ files = [], timeoutMs = 120000, env = {}, wm 
   const session = {
     alerts: [],
     fileChoosers: 0,
+    mainLoopLongestMs: 0,
+    mainLoopStalls: [],
     windowId: null,
     env: xenv,
     ended,
@@ -183,6 +170,8 @@ export async function openWindow({ files = [], timeoutMs = 120000, env = {}, wm 
       const doc = await within(answer, 'the page answering');
       session.alerts = doc.alerts;
       session.fileChoosers = doc.fileChoosers;
+      session.mainLoopLongestMs = doc.mainLoopLongestMs;
+      session.mainLoopStalls = doc.mainLoopStalls;
       if ('error' in doc) throw new Error(doc.error);
       return doc.value;
     },
@@ -204,7 +193,5 @@ export async function openWindow({ files = [], timeoutMs = 120000, env = {}, wm 
       removeFolder(dir);
     },
   };
-  // GTK's hidden leader window has the same title: take the visible one.
-  session.windowId = (await session.xdotool('search', '--sync', '--onlyvisible', '--name', 'Virelka')).split('\n')[0];
   return session;
 }
