@@ -3,11 +3,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { runInWindow } from '../window/window.mjs';
+import { LAB_WORKS, withServer } from '../window/probes.mjs';
 
 // Helpers the page bodies share: the outcome of a promise as data, and a
 // training run that shows the laboratory still works.
@@ -18,14 +18,8 @@ const PRELUDE = `
         new Promise((r) => setTimeout(() => r({ pending: true }), ms))]);
     } catch (e) { return { error: String((e && e.message) || e) }; }
   };
-  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-  const labWorks = async () => {
-    $('train').click();
-    for (let i = 0; i < 600 && !S.trained; i++) await sleep(20);
-    return S.trained && S.results.length > 0;
-  };
   const O = window.__ORVEN__;
-`;
+` + LAB_WORKS;
 
 const run = (body, options) => runInWindow(PRELUDE + body, { timeoutMs: 60000, ...options }).then((r) => r.value);
 
@@ -336,22 +330,6 @@ test('frames, popups and other documents get no bridge and cannot use the channe
   assert.equal(v.popup, true);
   assert.equal(v.lab, true);
 });
-
-// A loopback server that counts every connection made to it.
-async function withServer(body) {
-  let connections = 0;
-  const server = createServer((socket) => {
-    connections++;
-    socket.end('HTTP/1.1 200 OK\r\ncontent-type: text/html\r\ncontent-length: 2\r\n\r\nok');
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  try {
-    const value = await body(`127.0.0.1:${server.address().port}`);
-    return { value, connections };
-  } finally {
-    await new Promise((resolve) => server.close(resolve));
-  }
-}
 
 test('nothing leaves the window: requests to other addresses are blocked, navigation is refused', async () => {
   const dir = mkdtempSync(join(tmpdir(), 'virelka-local-'));

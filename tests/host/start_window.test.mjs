@@ -4,10 +4,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { chmodSync, mkdirSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { runInWindow } from '../window/window.mjs';
+import { LAB_WORKS, withServer } from '../window/probes.mjs';
 
 // A folder nothing can write in. An ordinary user is held back by its mode;
 // root writes through modes, so the host then runs in a mount namespace of
@@ -19,34 +19,16 @@ function readOnly(dir) {
   return ['unshare', '--mount', 'sh', '-c', 'mount --bind -o ro "$0" "$0" && exec "$@"', dir];
 }
 
-// A loopback server that counts every connection made to it.
-async function withServer(body) {
-  let connections = 0;
-  const server = createServer((socket) => {
-    connections++;
-    socket.end('HTTP/1.1 200 OK\r\ncontent-type: text/plain\r\ncontent-length: 2\r\n\r\nok');
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  try {
-    const value = await body(`http://127.0.0.1:${server.address().port}/`);
-    return { value, connections };
-  } finally {
-    await new Promise((resolve) => server.close(resolve));
-  }
-}
-
 // Requests the filter blocks, and a training run: the page works and
 // nothing reaches the server.
-const requestsAndTraining = (url) => `
-  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const requestsAndTraining = (host) => LAB_WORKS + `
+  const url = 'http://${host}/';
   let fetched;
-  try { fetched = 'status ' + (await fetch('${url}')).status; } catch (e) { fetched = 'error'; }
+  try { fetched = 'status ' + (await fetch(url)).status; } catch (e) { fetched = 'error'; }
   const image = await new Promise((done) => {
-    const i = new Image(); i.onload = () => done('loaded'); i.onerror = () => done('error'); i.src = '${url}i.png';
+    const i = new Image(); i.onload = () => done('loaded'); i.onerror = () => done('error'); i.src = url + 'i.png';
   });
-  $('train').click();
-  for (let i = 0; i < 600 && !S.trained; i++) await sleep(20);
-  return { fetched, image, trained: S.trained && S.results.length > 0 };
+  return { fetched, image, trained: await labWorks() };
 `;
 
 test('the window starts without a usable cache folder, with the request filter in force', async () => {
@@ -59,8 +41,8 @@ test('the window starts without a usable cache folder, with the request filter i
     for (const c of cases) {
       const temp = join(dir, `tmp-${cases.indexOf(c)}`);
       mkdirSync(temp);
-      const { value, connections } = await withServer((url) =>
-        runInWindow(requestsAndTraining(url), {
+      const { value, connections } = await withServer((host) =>
+        runInWindow(requestsAndTraining(host), {
           timeoutMs: 60000,
           env: c.env,
           prefix: [...c.prefix, 'env', `TMPDIR=${temp}`],

@@ -11,6 +11,7 @@ import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { promisify } from 'node:util';
 import { openWindow } from './window.mjs';
+import { LAB_WORKS } from './probes.mjs';
 
 const BUILD = new URL('../../build/', import.meta.url);
 const LOOKUP_GUARD = fileURLToPath(new URL('libvirelka-lookup-guard.so', BUILD));
@@ -21,15 +22,6 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // The value of `promise`, or `late` when it does not settle within `ms`.
 const within = (promise, ms, late) => Promise.race([promise, sleep(ms).then(() => late)]);
 
-// Page helpers: a training run shows the laboratory still works.
-const LAB = `
-  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-  const labWorks = async () => {
-    $('train').click();
-    for (let i = 0; i < 600 && !S.trained; i++) await sleep(20);
-    return S.trained && S.results.length > 0;
-  };
-`;
 
 // The visible windows on the display that have a name, with their names.
 async function visibleWindows(w) {
@@ -63,7 +55,7 @@ test('window.print() opens no dialog and returns at once, and the window still c
     await sleep(1500);
     const opened = (await visibleWindows(w)).filter((x) => !before.includes(x));
     const printedIn = await within(w.run('return window.printedIn;'), 5000, 'the page is blocked');
-    const lab = typeof printedIn === 'number' ? await w.run(LAB + 'return labWorks();') : printedIn;
+    const lab = typeof printedIn === 'number' ? await w.run(LAB_WORKS + 'return labWorks();') : printedIn;
     // The window manager's close (Alt+F4) ends the program.
     await w.xdotool('windowactivate', '--sync', w.windowId);
     await w.xdotool('key', 'alt+F4');
@@ -110,7 +102,7 @@ test('the fullscreen API leaves the real window as it is, even after a real clic
     assert.ok(!page.outcomes.includes('entered'), page.outcomes.join());
     assert.equal(page.full, false);
     assert.deepEqual(after, before);
-    assert.equal(await w.run(LAB + 'return labWorks();'), true);
+    assert.equal(await w.run(LAB_WORKS + 'return labWorks();'), true);
   } finally {
     await w.close();
   }
@@ -205,7 +197,7 @@ test('link clicks of every target, from the page and from a frame, open no conne
 
   const { value, connections, lookups } = await withNetworkWatch(cases, async (w, addresses) => {
     const scripted = addresses.filter((c) => c.kind !== 'real');
-    await w.run(LAB + `
+    await w.run(LAB_WORKS + `
       // A frame's own first document, which the frame keeps: every
       // navigation of a frame away from the application's pages is refused.
       const f = document.createElement('iframe');
@@ -241,7 +233,7 @@ test('link clicks of every target, from the page and from a frame, open no conne
       await w.run(`$('veza').remove();`);
     }
     await sleep(2000);
-    return w.run(LAB + 'return { page: location.href, lab: await labWorks() };');
+    return w.run(LAB_WORKS + 'return { page: location.href, lab: await labWorks() };');
   });
   assert.deepEqual({ connections, lookups }, { connections: [], lookups: [] });
   assert.deepEqual(value, { page: 'orven://localhost/index.html', lab: true });
@@ -339,7 +331,7 @@ test('a dropped link or text never runs or navigates; a dropped file still reach
     await sleep(500);
     assert.deepEqual({ source: away, ...(await page()) }, { ...refused, source: 'dropped' });
     const onto = await dragOnto(w, [['text/uri-list', fileUri + '\r\n'], ['text/plain', file]], await centre('datasetFile'));
-    const loaded = await w.run(LAB + `
+    const loaded = await w.run(LAB_WORKS + `
       for (let i = 0; i < 200 && !S.custom; i++) await sleep(20);
       return { custom: S.custom && S.custom.name, cols: S.custom && S.custom.cols, page: location.href, lab: await labWorks() };
     `);
