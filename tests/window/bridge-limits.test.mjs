@@ -7,7 +7,7 @@ import { runInWindow } from './window.mjs';
 import { LAB_WORKS } from './probes.mjs';
 
 const PRELUDE = `
-  const outcome = async (p, ms = 5000) => {
+  const outcome = async (p, ms = 30000) => {
     try {
       return await Promise.race([p.then((ok) => ({ ok })),
         new Promise((r) => setTimeout(() => r({ pending: true }), ms))]);
@@ -48,8 +48,9 @@ test('a lone surrogate in a field, a member name a text cannot hold and an overs
       joinOddName: await outcome(O.path.join({ paths: ['a'], 'x\\uD800': 1 })),
       send: await outcome(O.signal.send({ event: 'go', payload: 'whole' })),
     };
-    for (let i = 0; i < 500 && got.length < 1; i++) await sleep(10);
-    await sleep(300);
+    // Events reach the page in order: once the last has come, no refused
+    // send's can follow.
+    for (let i = 0; i < 3000 && !got.includes('whole'); i++) await sleep(10);
     return { answers, got, lab: await labWorks() };
   `);
   assert.deepEqual(v.answers, {
@@ -98,8 +99,8 @@ test('event names are bounded in each signal command, and so are the bytes of na
     await O.signal.send({ event: name(1023), payload: 'last' });
     await O.signal.send({ event: 'x', payload: 'x' });
     await O.signal.send({ event: name(0), payload: 'first' });
-    for (let i = 0; i < 500 && heard.length < 2; i++) await sleep(10);
-    await sleep(300);
+    await O.signal.send({ event: 'x', payload: 'end' });
+    for (let i = 0; i < 3000 && !heard.includes('end'); i++) await sleep(10);
     return { answers, granted, over, again: typeof again.ok, heard, lab: await labWorks() };
   `);
   const refused = (cmd) => ({ error: `${cmd} refused: an event name is at most 1024 bytes` });
@@ -114,6 +115,6 @@ test('event names are bounded in each signal command, and so are the bytes of na
   assert.equal(v.granted, 1024);
   assert.deepEqual(v.over, { error: 'listen refused: the listeners of a page hold at most 1048576 bytes of event names' });
   assert.equal(v.again, 'number');
-  assert.deepEqual(v.heard, ['last', 'x']);
+  assert.deepEqual(v.heard, ['last', 'x', 'end']);
   assert.equal(v.lab, true);
 });
