@@ -10,6 +10,7 @@
 // that listeners run as the page's own script and never as script the host
 // evaluates (which would count as a user's action).
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "internal.hpp"
@@ -24,37 +25,85 @@ struct Binding {
   WindowEntry* window;
 };
 
+// The first look at a message, taken by script in the message's own context
+// before any of its texts is converted: converting a text to UTF-8 takes time
+// in proportion to its length, and the conversion ends a text at its first
+// lone surrogate. Lengths here are counted in UTF-16 units, which a text's
+// UTF-8 bytes never undercut, so a text over its limit here is over it in
+// bytes too. The context holds only what the host's own messages are read
+// into, so its built-ins are the engine's own. The script answers the reason
+// for refusing the message, or "" when it passes.
+// clang-format off
+std::string message_check_source() {
+  return R"js((function (m) {
+  'use strict';
+  var fields = ['key', )js" + std::to_string(kMaxKey) + ", 'cmd', " + std::to_string(kMaxCommand) +
+         ", 'args', " + std::to_string(kMaxMessageArgs) + R"js(];
+  if (typeof m !== 'object' || m === null || Array.isArray(m)) return 'malformed message';
+  for (var i = 0; i < fields.length; i += 2) {
+    var text = m[fields[i]];
+    if (typeof text !== 'string') return 'malformed message';
+    if (text.length > fields[i + 1]) return 'message too large';
+    if (text.indexOf('\0') !== -1 || !text.isWellFormed()) return 'malformed message';
+  }
+  return '';
+}))js";
+}
+// clang-format on
+
+// The check made in `context`. Made once per context; the one of the last
+// message is kept, and with it its context, so a new context at the same
+// address cannot be taken for it.
+JSCValue* message_check(JSCContext* context) {
+  static JSCValue* check = nullptr;
+  if (!check || jsc_value_get_context(check) != context) {
+    if (check) g_object_unref(check);
+    check = jsc_context_evaluate(context, message_check_source().c_str(), -1);
+  }
+  return check;
+}
+
+std::optional<std::string> check_message(JSCValue* message) {
+  JSCContext* context = jsc_value_get_context(message);
+  JSCValue* verdict = jsc_value_function_call(message_check(context), JSC_TYPE_VALUE, message, G_TYPE_NONE);
+  std::optional<std::string> problem = "malformed message";
+  if (verdict && jsc_value_is_string(verdict)) {
+    gchar* text = jsc_value_to_string(verdict);
+    if (*text) {
+      problem = text;
+    } else {
+      problem.reset();
+    }
+    g_free(text);
+  }
+  if (verdict) g_object_unref(verdict);
+  jsc_context_clear_exception(context);
+  return problem;
+}
+
+// A text of a message that passed its first look, in UTF-8; false when its
+// bytes are over `limit`.
+bool read_text(JSCValue* message, const char* name, std::size_t limit, std::string& out) {
+  JSCValue* value = jsc_value_object_get_property(message, name);
+  GBytes* bytes = jsc_value_to_string_as_bytes(value);
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  const bool fits = size <= limit;
+  if (fits) out.assign(data ? data : "", size);
+  g_bytes_unref(bytes);
+  g_object_unref(value);
+  return fits;
+}
+
 }  // namespace
 
-std::optional<std::string> read_message(JSCValue* message, BridgeMessage& out) {
-  if (!jsc_value_is_object(message) || jsc_value_is_array(message)) return "malformed message";
-  struct Field {
-    const char* name;
-    std::size_t limit;
-    std::string* text;
-  };
-  const Field fields[] = {{"key", 64, &out.key}, {"cmd", kMaxCommand, &out.cmd}, {"args", kMaxMessageArgs, &out.args}};
-  for (const Field& field : fields) {
-    // Read with its full length: a NUL must not cut the text short.
-    JSCValue* value = jsc_value_object_get_property(message, field.name);
-    std::optional<std::string> problem;
-    if (!jsc_value_is_string(value)) {
-      problem = "malformed message";
-    } else {
-      GBytes* bytes = jsc_value_to_string_as_bytes(value);
-      gsize size = 0;
-      const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-      if (size > field.limit) {
-        problem = "message too large";
-      } else if (size != 0 && std::memchr(data, 0, size) != nullptr) {
-        problem = "malformed message";
-      } else {
-        field.text->assign(data ? data : "", size);
-      }
-      g_bytes_unref(bytes);
-    }
-    g_object_unref(value);
-    if (problem) return problem;
+std::optional<std::string> read_message(JSCValue* message, BridgeMessage& out,
+                                        const std::function<bool(std::string_view key)>& accepts) {
+  if (auto problem = check_message(message)) return problem;
+  if (!read_text(message, "key", kMaxKey, out.key)) return "message too large";
+  if (accepts && !accepts(out.key)) return "not the application's page";
+  if (!read_text(message, "cmd", kMaxCommand, out.cmd) || !read_text(message, "args", kMaxMessageArgs, out.args)) {
+    return "message too large";
   }
   return std::nullopt;
 }
@@ -112,17 +161,16 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   WindowEntry& window = *binding.window;
   App::State& state = *binding.state;
 
+  // The key and the address are checked before the command and the
+  // arguments are read: a message that is not the page's own costs no more.
+  const char* uri = window.view ? webkit_web_view_get_uri(window.view) : nullptr;
   BridgeMessage m;
-  if (auto problem = read_message(message, m)) {
+  if (auto problem = read_message(
+          message, m, [&](std::string_view key) { return bridge_accepts(uri ? uri : "", key, state.key); })) {
     refuse(reply, *problem);
     return TRUE;
   }
   const std::string& cmd = m.cmd;
-  const char* uri = window.view ? webkit_web_view_get_uri(window.view) : nullptr;
-  if (!bridge_accepts(uri ? uri : "", m.key, state.key)) {
-    refuse(reply, "not the application's page");
-    return TRUE;
-  }
   if (cmd.empty() && (m.args.empty() || m.args == "start")) {
     wait_for_events(state, window, message, reply, m.args == "start");
     return TRUE;
@@ -134,13 +182,14 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     refuse(reply, cmd + " is not permitted");
     return TRUE;
   }
-  const auto members = json_members(m.args);
-  if (!members) {
-    refuse(reply, "malformed message");
-    return TRUE;
-  }
-  // An event's payload goes on to the pages as the text it came as.
+  // An event's payload goes on to the pages as the text it came as, so only
+  // a send's arguments are scanned here; every other command's are parsed.
   if (command.plugin == "signal" && (command.command == "send" || command.command == "sendTo")) {
+    const auto members = json_members(m.args);
+    if (!members) {
+      refuse(reply, "malformed message");
+      return TRUE;
+    }
     answer(reply, message, send_event(state, command.command, *members));
     return TRUE;
   }

@@ -339,14 +339,29 @@ Answer path_command(App::State& state, std::string_view c, JSCValue* args) {
   return unsupported();
 }
 
+// The refusal of an event name over its limit; nothing when it is within.
+std::optional<Answer> long_event_name(std::string_view c, const std::optional<std::string>& event) {
+  if (!event || event->size() <= kMaxEventName) return std::nullopt;
+  return error(std::string(c) + " refused: an event name is at most " + std::to_string(kMaxEventName) + " bytes");
+}
+
 Answer signal_command(App::State& state, WindowEntry& w, std::string_view c, JSCValue* args) {
   auto event = text_arg(args, "event");
+  if (auto refused = long_event_name(c, event)) return *refused;
   if (c == "listen") {
     if (!event || event->empty()) return error("listen needs a text, event");
-    const auto held = std::count_if(state.listeners.begin(), state.listeners.end(),
-                                    [&](const Listener& l) { return l.window == &w; });
-    if (std::size_t(held) >= kMaxListeners) {
+    std::size_t held = 0, names = 0;
+    for (const Listener& l : state.listeners) {
+      if (l.window != &w) continue;
+      ++held;
+      names += l.event.size();
+    }
+    if (held >= kMaxListeners) {
       return error("listen refused: a page holds at most " + std::to_string(kMaxListeners) + " listeners");
+    }
+    if (names + event->size() > kMaxListenedNames) {
+      return error("listen refused: the listeners of a page hold at most " + std::to_string(kMaxListenedNames) +
+                   " bytes of event names");
     }
     state.listeners.push_back({state.next_listener++, *event, &w});
     return value(std::to_string(state.listeners.back().id));
@@ -395,6 +410,7 @@ Answer send_event(App::State& state, std::string_view c, const JsonMembers& args
   };
   try {
     auto event = text("event");
+    if (auto refused = long_event_name(c, event)) return *refused;
     if (!event || event->empty()) return error(std::string(c) + " needs a text, event");
     auto target = text("target");
     if (c == "sendTo" && !target) return error("sendTo needs a text, target");
@@ -629,7 +645,7 @@ std::optional<JsonMembers> json_members(std::string_view t) {
   while (t[i] != '}') {
     const std::size_t close = json_string_end(t, i);
     std::string name;
-    read_json_string(t.substr(i, close - i), name);
+    if (read_json_string(t.substr(i, close - i), name)) return std::nullopt;  // a NUL or a lone surrogate
     const std::size_t from = space(t.find(':', close) + 1);
     const std::size_t to = skip_json_value(t, from);
     members.emplace_back(std::move(name), t.substr(from, to - from));

@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,11 @@ struct WindowEntry {
 inline constexpr std::size_t kMaxListeners = 4096;
 inline constexpr std::size_t kMaxWaitingEvents = 32u << 20;
 
+// The longest event name, in bytes, and the most bytes of event names the
+// listeners of one page may hold together.
+inline constexpr std::size_t kMaxEventName = 1024;
+inline constexpr std::size_t kMaxListenedNames = 1u << 20;
+
 struct Listener {
   std::uint64_t id;
   std::string event;
@@ -90,6 +96,7 @@ std::string bridge_script(const BridgeKey& key);
 void install_bridge(WebKitUserContentManager* content, App::State& state, WindowEntry& window);
 
 inline constexpr std::size_t kMaxCommand = 128;
+inline constexpr std::size_t kMaxKey = 64;
 
 struct BridgeMessage {
   std::string key, cmd, args;
@@ -97,8 +104,12 @@ struct BridgeMessage {
 
 // Reads a message's three texts (key, cmd, args) with their full lengths;
 // the reason for refusing it when it is not an object of three texts, a text
-// holds a NUL, or a text is longer than its limit.
-std::optional<std::string> read_message(JSCValue* message, BridgeMessage& out);
+// holds a NUL or a lone surrogate, or a text is longer than its limit. Every
+// text is checked before any is read, and the key is read first: when
+// `accepts` refuses it, that is the reason ("not the application's page")
+// and nothing more is read.
+std::optional<std::string> read_message(JSCValue* message, BridgeMessage& out,
+                                        const std::function<bool(std::string_view key)>& accepts = nullptr);
 
 // What a command answers: a JSON value, or an error text.
 struct Answer {

@@ -43,6 +43,20 @@ TEST(Bridge, MessagesAreReadWithTheirFullLength) {
       {"({ key: 'K', cmd: 'x'.repeat(129), args: '{}' })", "message too large"},
       {"({ key: 'K', cmd: 'c', args: 'x'.repeat((1 << 20) + 1) })", "message too large"},
       {"({ key: 'K', cmd: 'c', args: 'x'.repeat(1 << 20) })", nullptr},
+      // Over a limit in UTF-16 units, or only in UTF-8 bytes.
+      {"({ key: 'K'.repeat(65), cmd: 'c', args: '{}' })", "message too large"},
+      {"({ key: 'K', cmd: '\\u010d'.repeat(65), args: '{}' })", "message too large"},
+      {"({ key: 'K', cmd: 'c', args: '\\u010d'.repeat((1 << 19) + 1) })", "message too large"},
+      {"({ key: 'K', cmd: '\\u010d'.repeat(64), args: '{}' })", nullptr},
+      // A lone surrogate would end the text where it stands.
+      {"({ key: 'K\\ud800tail', cmd: 'window.readTitle', args: '{}' })", "malformed message"},
+      {"({ key: 'K', cmd: 'window.readTitle\\ud800garbage', args: '{}' })", "malformed message"},
+      {"({ key: 'K', cmd: 'signal.listen\\udbff!!', args: '{}' })", "malformed message"},
+      {"({ key: 'K', cmd: 'window.readTitle', args: '{}\\ud800 not JSON' })", "malformed message"},
+      {"({ key: 'K', cmd: 'window.readTitle', args: '{}\\udc00' })", "malformed message"},
+      {"({ key: 'K', cmd: 'c', args: '\\ud83d\\ude00' })", nullptr},
+      {"({ key: 'x'.repeat(10 << 20), cmd: 'c', args: 7 })", "message too large"},
+      {"null", "malformed message"},
   };
   Js js;
   for (const Case& c : cases) {
@@ -57,6 +71,43 @@ TEST(Bridge, MessagesAreReadWithTheirFullLength) {
     } else {
       EXPECT_FALSE(refusal) << c.message << ": " << *refusal;
       EXPECT_EQ(m.key, key);
+    }
+  }
+}
+
+TEST(Bridge, AMessageWhoseKeyIsRefusedIsReadNoFurther) {
+  struct Case {
+    const char* message;
+    bool accept;
+    const char* refusal;  // nullptr: read
+  };
+  const Case cases[] = {
+      {"({ key: 'k', cmd: 'window.readTitle', args: '{}' })", true, nullptr},
+      {"({ key: 'k', cmd: 'window.readTitle', args: '{}' })", false, "not the application's page"},
+      // Over its limit only once read: the key is asked about first.
+      {"({ key: 'k', cmd: '\\u010d'.repeat(65), args: '{}' })", false, "not the application's page"},
+      {"({ key: 'k', cmd: '\\u010d'.repeat(65), args: '{}' })", true, "message too large"},
+      // Checked before the key is: the shape, lengths, NULs and lone surrogates.
+      {"({ key: 'k', cmd: 'c', args: 'x'.repeat((1 << 20) + 1) })", false, "message too large"},
+      {"({ key: 'k', cmd: 'c\\ud800', args: '{}' })", false, "malformed message"},
+  };
+  Js js;
+  for (const Case& c : cases) {
+    JSCValue* message = js.eval(c.message);
+    orven::BridgeMessage m;
+    std::string asked = "not asked";
+    const auto refusal = orven::read_message(message, m, [&](std::string_view key) {
+      asked = key;
+      return c.accept;
+    });
+    g_object_unref(message);
+    EXPECT_EQ(refusal.value_or("read"), c.refusal ? c.refusal : "read") << c.message;
+    if (refusal && *refusal == "not the application's page") {
+      EXPECT_EQ(asked, "k") << c.message;
+      EXPECT_EQ(m.cmd + m.args, "") << c.message;
+    }
+    if (!refusal) {
+      EXPECT_EQ(m.cmd + " " + m.args, "window.readTitle {}");
     }
   }
 }
@@ -138,7 +189,13 @@ TEST(Bridge, ArgumentObjectsAreSplitIntoTheirMembers) {
       {R"( { } )", ""},
       {R"({"event":"go","payload":{"a":[1,2,{"b":null}],"c":"}"}})",
        R"(event="go"|payload={"a":[1,2,{"b":null}],"c":"}"})"},
-      {R"({"a:b":1,"c\"d":-0.5e+3,"":true,"e\u0000":false})", "a:b=1|c\"d=-0.5e+3|=true|=false"},
+      {R"({"a:b":1,"c\"d":-0.5e+3,"":true,"\ud83d\ude00":false})", "a:b=1|c\"d=-0.5e+3|=true|\xf0\x9f\x98\x80=false"},
+      // A name that UTF-8 cannot hold whole.
+      {R"({"event":"go","e\u0000":false})", nullptr},
+      {R"({"\u0000":1})", nullptr},
+      {R"({"event\ud800":"go"})", nullptr},
+      {R"({"a":1,"\udc00":2})", nullptr},
+      {R"({"payload":{"\u0000":1,"\ud800":2}})", R"(payload={"\u0000":1,"\ud800":2})"},
       {R"({"__proto__":{"x":1},"s":"\\\"\u0041"})", R"(__proto__={"x":1}|s="\\\"\u0041")"},
       {R"({ "a" : [ ] , "b" : [ [ ] , { } ] })", "a=[ ]|b=[ [ ] , { } ]"},
       {R"([1])", nullptr},
