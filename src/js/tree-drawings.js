@@ -19,25 +19,24 @@ function svgTag(tag, attrs, inner) {
 // The engine lays out one run of SVG text in a time that grows with the square
 // of its length, so a long text (a column name of a whole line) is written as
 // short runs. The runs carry no position of their own and draw as the one line
-// the text would be; a run never ends inside a character or before the marks
-// that belong to it. Texts of ordinary length stay one run.
+// the text would be; a run ends only between two grapheme clusters, so a
+// letter keeps its marks, an emoji its modifier and a flag both its halves.
+// Texts of ordinary length stay one run.
 const SVG_ONE_RUN = 100;
 const SVG_RUN = 20;
-// The joiner stands alone in the class on purpose: it binds to what it follows.
-// eslint-disable-next-line no-misleading-character-class
-const JOINS_PREVIOUS = /^[\uDC00-\uDFFF\p{M}\u200D\uFE00-\uFE0F]/u;
+const GRAPHEMES = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
 
 function svgTextRuns(v) {
   const text = v === undefined || v === null ? '' : String(v);
   if (text.length <= SVG_ONE_RUN) return escapeSvg(text);
   let out = '';
-  for (let at = 0; at < text.length;) {
-    let end = Math.min(at + SVG_RUN, text.length);
-    while (end < text.length && (JOINS_PREVIOUS.test(text.slice(end, end + 2)) || text.charCodeAt(end - 1) === 0x200d)) end++;
-    out += '<tspan>' + escapeSvg(text.slice(at, end)) + '</tspan>';
-    at = end;
+  let at = 0;
+  for (const { index } of GRAPHEMES.segment(text)) {
+    if (index - at < SVG_RUN) continue;
+    out += '<tspan>' + escapeSvg(text.slice(at, index)) + '</tspan>';
+    at = index;
   }
-  return out;
+  return out + '<tspan>' + escapeSvg(text.slice(at)) + '</tspan>';
 }
 
 const centredText = (cls, x, y, text) => svgTag('text', { class: cls, x, y, 'text-anchor': 'middle' }, svgTextRuns(text));
