@@ -260,7 +260,13 @@ function loadCustomFile(file) {
   });
 }
 
+// The input is emptied as soon as the file is taken: the status line names
+// what was loaded, and choosing the same path again, after the file was
+// edited or after it failed to load, fires change and reads it anew.
 function chooseDatasetFile(event) {
-  const file = event.target.files && event.target.files[0];
-  if (file) loadCustomFile(file);
+  const input = event.target;
+  const file = input.files && input.files[0];
+  if (!file) return;
+  input.value = '';
+  loadCustomFile(file);
 }
