@@ -26,17 +26,23 @@ const SVG_ONE_RUN = 100;
 const SVG_RUN = 20;
 const GRAPHEMES = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
 
+// Each run ends where the cluster holding its 20th unit ends, found without
+// walking the whole text.
 function svgTextRuns(v) {
   const text = v === undefined || v === null ? '' : String(v);
   if (text.length <= SVG_ONE_RUN) return escapeSvg(text);
+  const clusters = GRAPHEMES.segment(text);
   let out = '';
-  let at = 0;
-  for (const { index } of GRAPHEMES.segment(text)) {
-    if (index - at < SVG_RUN) continue;
-    out += '<tspan>' + escapeSvg(text.slice(at, index)) + '</tspan>';
-    at = index;
+  for (let at = 0; at < text.length;) {
+    let end = Math.min(at + SVG_RUN, text.length);
+    if (end < text.length) {
+      const { index, segment } = clusters.containing(end - 1);
+      end = index + segment.length;
+    }
+    out += '<tspan>' + escapeSvg(text.slice(at, end)) + '</tspan>';
+    at = end;
   }
-  return out + '<tspan>' + escapeSvg(text.slice(at)) + '</tspan>';
+  return out;
 }
 
 const centredText = (cls, x, y, text) => svgTag('text', { class: cls, x, y, 'text-anchor': 'middle' }, svgTextRuns(text));
