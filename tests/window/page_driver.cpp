@@ -16,10 +16,10 @@
 // (or cancelled when there is none); with VIRELKA_DRIVER_REAL_CHOOSER set,
 // the request is only counted and GTK's own file chooser dialog opens.
 // Each outcome also tells how many file chooser requests the page made
-// ("fileChoosers") and the longest the main
-// loop went without running a 10 ms timeout ("mainLoopLongestMs"), with
-// every such wait over 50 ms as the wall-clock time it ended at and its
-// length, both in milliseconds ("mainLoopStalls"), all since the page loaded.
+// ("fileChoosers") and the longest the main loop went without running a
+// 10 ms timeout ("mainLoopLongestMs"), with every such wait over 50 ms as
+// the wall-clock time it ended at and its length, both in milliseconds
+// ("mainLoopStalls"), all since the page loaded.
 #include <gio/gunixsocketaddress.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
