@@ -152,34 +152,74 @@ function numericColumnCount(d) {
   return count;
 }
 
+const NOT_TEXT_MESSAGE = 'Ovo nije tekstualni fajl. Sačuvaj tabelu kao CSV i učitaj taj fajl.';
+
+// The first bytes of the files a student most often picks instead of a CSV:
+// a zip (xlsx, ods, docx), the old Excel and Word format, PDF, PNG, JPEG,
+// GIF and WebP. Other images (BMP, TIFF) hold zero bytes near their start.
+const BINARY_SIGNATURES = [
+  [0x50, 0x4B, 0x03, 0x04], [0x50, 0x4B, 0x05, 0x06], [0x50, 0x4B, 0x07, 0x08],
+  [0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1],
+  [0x25, 0x50, 0x44, 0x46, 0x2D],
+  [0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A],
+  [0xFF, 0xD8, 0xFF],
+  [0x47, 0x49, 0x46, 0x38, 0x37, 0x61], [0x47, 0x49, 0x46, 0x38, 0x39, 0x61],
+];
+
+function startsWithBytes(bytes, signature, at = 0) {
+  for (let i = 0; i < signature.length; i++) if (bytes[at + i] !== signature[i]) return false;
+  return true;
+}
+
+// A file is text unless it begins with a known binary signature or, without
+// a UTF-16 byte-order mark, holds a zero byte.
+function isBinaryFile(bytes) {
+  if (BINARY_SIGNATURES.some((sig) => startsWithBytes(bytes, sig))) return true;
+  if (startsWithBytes(bytes, [0x52, 0x49, 0x46, 0x46]) && startsWithBytes(bytes, [0x57, 0x45, 0x42, 0x50], 8)) return true;
+  return bytes.indexOf(0) >= 0;
+}
+
+// How many well-formed multi-byte sequences the bytes hold and how many
+// replacement characters a UTF-8 decoder puts in for broken ones. The
+// decoder's own U+FFFD count, less the encoded U+FFFD (EF BF BD) in the
+// bytes, is the broken sequences.
+function countUtf8Sequences(bytes) {
+  const text = new TextDecoder('utf-8').decode(bytes);
+  let replaced = 0, nonAscii = 0;
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (c < 0x80) continue;
+    if (c >= 0xDC00 && c <= 0xDFFF) continue; // the second half of a pair
+    nonAscii++;
+    if (c === 0xFFFD) replaced++;
+  }
+  let encoded = 0;
+  for (let at = bytes.indexOf(0xEF); at >= 0; at = bytes.indexOf(0xEF, at + 1)) {
+    if (bytes[at + 1] === 0xBF && bytes[at + 2] === 0xBD) encoded++;
+  }
+  const invalid = replaced - encoded;
+  return { text, valid: nonAscii - invalid, invalid };
+}
+
 // A byte-order mark names UTF-8, UTF-16LE or UTF-16BE, and the decoder drops
-// it and turns invalid bytes into U+FFFD. Without a mark the bytes are UTF-8
-// when they are valid UTF-8, and otherwise windows-1250, the code page in
-// which a spreadsheet on a Serbian desktop saves its CSV files.
+// it and turns invalid bytes into U+FFFD. Without a mark the bytes are
+// windows-1250, the code page in which a spreadsheet on a Serbian desktop
+// saves its CSV files, when they hold more broken UTF-8 sequences than
+// well-formed multi-byte ones; otherwise they are UTF-8, a stray byte
+// becoming U+FFFD. A file that is not text is refused.
 function decodeFileBytes(buffer) {
   const bytes = new Uint8Array(buffer);
   if (bytes[0] === 0xFF && bytes[1] === 0xFE) return new TextDecoder('utf-16le').decode(bytes);
   if (bytes[0] === 0xFE && bytes[1] === 0xFF) return new TextDecoder('utf-16be').decode(bytes);
+  if (isBinaryFile(bytes)) throw new Error(NOT_TEXT_MESSAGE);
   if (bytes[0] === 0xEF && bytes[1] === 0xBB && bytes[2] === 0xBF) return new TextDecoder('utf-8').decode(bytes);
-  try {
-    return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
-  } catch (e) {
-    return new TextDecoder('windows-1250').decode(bytes);
-  }
+  const utf8 = countUtf8Sequences(bytes);
+  return utf8.invalid > utf8.valid ? new TextDecoder('windows-1250').decode(bytes) : utf8.text;
 }
 
-function readFileText(file, onText, onFailure) {
+function readFileBytes(file, onBytes, onFailure) {
   const reader = new FileReader();
-  reader.onload = () => {
-    let text;
-    try {
-      text = decodeFileBytes(reader.result);
-    } catch (e) {
-      onFailure();
-      return;
-    }
-    onText(text);
-  };
+  reader.onload = () => onBytes(reader.result);
   reader.onerror = onFailure;
   try {
     reader.readAsArrayBuffer(file);
@@ -203,10 +243,10 @@ function useCustomDataset(record) {
 }
 
 function loadCustomFile(file) {
-  readFileText(file, (text) => {
+  readFileBytes(file, (bytes) => {
     let record;
     try {
-      record = parseDatasetText(text, file.name);
+      record = parseDatasetText(decodeFileBytes(bytes), file.name);
     } catch (e) {
       $('uploadStatus').textContent = 'Greška: ' + e.message;
       return;
@@ -220,7 +260,13 @@ function loadCustomFile(file) {
   });
 }
 
+// The input is emptied as soon as the file is taken: the status line names
+// what was loaded, and choosing the same path again, after the file was
+// edited or after it failed to load, fires change and reads it anew.
 function chooseDatasetFile(event) {
-  const file = event.target.files && event.target.files[0];
-  if (file) loadCustomFile(file);
+  const input = event.target;
+  const file = input.files && input.files[0];
+  if (!file) return;
+  input.value = '';
+  loadCustomFile(file);
 }

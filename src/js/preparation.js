@@ -336,6 +336,22 @@ function standardiseRow(row, stats) {
 
 // The current dataset, target, type, input columns and preparation options
 // as the prepared-data record every learner trains on. Changes nothing.
+// The rows the preparation keeps: a target that is not blank and, for
+// regression, one that reads as a finite number.
+const hasTargetText = (row, ti) => cellText(row[ti]).trim() !== '';
+const hasNumericTarget = (row, ti) => Number.isFinite(parseNum(row[ti]));
+
+// How many rows of the current dataset the preparation leaves out for the
+// chosen target and problem type, of how many.
+function countOmittedRows() {
+  const d = dset();
+  const ti = d.cols.indexOf($('target').value || d.target);
+  const regression = $('ptype').value === 'regression';
+  let kept = 0;
+  if (ti >= 0) for (const r of d.rows) if (hasTargetText(r, ti) && (!regression || hasNumericTarget(r, ti))) kept++;
+  return { omitted: d.rows.length - kept, all: d.rows.length, regression };
+}
+
 function buildPreparedData() {
   const d = dset();
   const target = $('target').value || d.target;
@@ -349,11 +365,11 @@ function buildPreparedData() {
   const featureCols = chosen.filter((c) => c !== target && colSet.has(c));
   if (!featureCols.length) throw new Error('Izaberi najmanje jednu ulaznu promenljivu.');
 
-  let rows = d.rows.filter((r) => cellText(r[ti]).trim() !== '');
+  let rows = d.rows.filter((r) => hasTargetText(r, ti));
   if (rows.length < 3) throw new Error('Nema dovoljno redova sa ciljnom vrednošću.');
   let targets;
   if (regression) {
-    rows = rows.filter((r) => Number.isFinite(parseNum(r[ti])));
+    rows = rows.filter((r) => hasNumericTarget(r, ti));
     if (rows.length < 3) throw new Error('Za regresiju ciljna kolona mora sadržati brojčane vrednosti.');
     targets = rows.map((r) => parseNum(r[ti]));
   } else {

@@ -114,6 +114,7 @@ async function train() {
   try {
     await wait(20);
     const data = buildPreparedData();
+    const omitted = countOmittedRows();
     S.mlData = data;
     const results = (S.results = []);
     const models = S.selectedModels.slice();
@@ -140,7 +141,7 @@ async function train() {
     renderPredictionForm();
     progress(5);
     $('pMetrics').classList.add('done');
-    showTrainingTip(S.results.length, data.trainN, data.testN);
+    showTrainingTip(S.results.length, data, omitted);
   } catch (err) {
     showTrainingFailure(err);
   } finally {
@@ -151,14 +152,25 @@ async function train() {
   }
 }
 
-function showTrainingTip(models, trainN, testN) {
+// The rows that the preparation left out for want of a target (a number, for
+// regression), as a sentence of texts and counts; none when every row was kept.
+function omittedRowsParts({ omitted, all, regression }) {
+  if (omitted <= 0) return [];
+  const what = regression ? 'bez brojčane ciljne vrednosti' : 'bez ciljne vrednosti';
+  return ['Izostavljeno redova ' + what + ': ', omitted, ' od ', all, '.'];
+}
+
+// The flow card's tip: what the run trained on, every count in bold.
+function showTrainingTip(models, data, omitted) {
   const tip = $('tip');
   tip.replaceChildren();
-  const parts = ['Stvarno obučeno: ', models, ' modela · train: ', trainN, ' redova · test: ', testN, ' redova.'];
-  parts.forEach((part, i) => {
-    if (i % 2) tip.appendChild(document.createElement('b')).textContent = String(part);
+  const parts = ['Stvarno obučeno: ', models, ' modela · train: ', data.trainN, ' redova · test: ', data.testN, ' redova.'];
+  const left = omittedRowsParts(omitted);
+  if (left.length) parts.push(' ', ...left);
+  for (const part of parts) {
+    if (typeof part === 'number') tip.appendChild(document.createElement('b')).textContent = String(part);
     else tip.appendChild(document.createTextNode(part));
-  });
+  }
 }
 
 function showTrainingFailure(err) {

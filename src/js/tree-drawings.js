@@ -19,21 +19,26 @@ function svgTag(tag, attrs, inner) {
 // The engine lays out one run of SVG text in a time that grows with the square
 // of its length, so a long text (a column name of a whole line) is written as
 // short runs. The runs carry no position of their own and draw as the one line
-// the text would be; a run never ends inside a character or before the marks
-// that belong to it. Texts of ordinary length stay one run.
+// the text would be; a run ends only between two grapheme clusters, so a
+// letter keeps its marks, an emoji its modifier and a flag both its halves.
+// Texts of ordinary length stay one run.
 const SVG_ONE_RUN = 100;
 const SVG_RUN = 20;
-// The joiner stands alone in the class on purpose: it binds to what it follows.
-// eslint-disable-next-line no-misleading-character-class
-const JOINS_PREVIOUS = /^[\uDC00-\uDFFF\p{M}\u200D\uFE00-\uFE0F]/u;
+const GRAPHEMES = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
 
+// Each run ends where the cluster holding its 20th unit ends, found without
+// walking the whole text.
 function svgTextRuns(v) {
   const text = v === undefined || v === null ? '' : String(v);
   if (text.length <= SVG_ONE_RUN) return escapeSvg(text);
+  const clusters = GRAPHEMES.segment(text);
   let out = '';
   for (let at = 0; at < text.length;) {
     let end = Math.min(at + SVG_RUN, text.length);
-    while (end < text.length && (JOINS_PREVIOUS.test(text.slice(end, end + 2)) || text.charCodeAt(end - 1) === 0x200d)) end++;
+    if (end < text.length) {
+      const { index, segment } = clusters.containing(end - 1);
+      end = index + segment.length;
+    }
     out += '<tspan>' + escapeSvg(text.slice(at, end)) + '</tspan>';
     at = end;
   }
@@ -191,8 +196,12 @@ function renderTrainedDecisionTree() {
   const { W, H } = treeSize(layout.leafN, layout.dep);
   svg.setAttribute('viewBox', `0 0 ${W} ${H}`);
   svg.innerHTML = trainedTreeMarkup(record, layout, W);
+  // A standing training was prepared from the current dataset, target and
+  // problem type: a change of any of them ends it.
+  const omitted = omittedRowsParts(countOmittedRows()).join('');
   fill($('trainedTreeInfo'), [
     bold('Ovo je stvarno obučeno DT stablo.'),
-    ' Nacrtano je iz trening dela dataseta (' + S.mlData.trainN + ' redova), a rezultat u tabeli je izračunat na odvojenom test delu (' + S.mlData.testN + ' redova).',
+    ' Nacrtano je iz trening dela dataseta (' + S.mlData.trainN + ' redova), a rezultat u tabeli je izračunat na odvojenom test delu (' + S.mlData.testN + ' redova).' +
+      (omitted ? ' ' + omitted : ''),
   ]);
 }

@@ -7,6 +7,7 @@ import { openBrowser } from './harness.mjs';
 
 const HEADER_MSG = 'Greška: Dataset mora imati zaglavlje i najmanje jedan red podataka.';
 const NO_ROWS_MSG = 'Greška: Nisu pronađeni redovi podataka.';
+const NOT_TEXT_MSG = 'Greška: Ovo nije tekstualni fajl. Sačuvaj tabelu kao CSV i učitaj taj fajl.';
 
 const browser = await openBrowser();
 const { page, dialogs } = browser;
@@ -114,7 +115,9 @@ test('bad files end in a dataset or a stated message and the page stays usable',
   writeFileSync(bigPath, parts.join(''));
   const ok = /^Učitano: .+ · \d+ redova · \d+ kolona\.$/;
   const cases = [
-    ['random bytes', { name: 'nasumicno.bin', mimeType: 'application/octet-stream', buffer: random }, [ok, HEADER_MSG, NO_ROWS_MSG]],
+    ['random bytes', { name: 'nasumicno.bin', mimeType: 'application/octet-stream', buffer: random }, [NOT_TEXT_MSG]],
+    ['random bytes without a zero byte', { name: 'nasumicno.txt', mimeType: 'text/plain', buffer: random.map((b) => b || 1) },
+      [ok, HEADER_MSG, NO_ROWS_MSG]],
     ['empty file', { name: 'prazan.csv', mimeType: 'text/csv', buffer: Buffer.alloc(0) }, [HEADER_MSG]],
     ['separators and quotes', { name: 'znaci.csv', mimeType: 'text/csv', buffer: Buffer.from(',;\t"",\n"",,""\n,,,\n""\n') }, [NO_ROWS_MSG]],
     ['50 MB', bigPath, [`Učitano: velik.csv · ${parts.length - 1} redova · 6 kolona.`]],

@@ -1,9 +1,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadPage, until, seededRandom } from './harness.mjs';
+import { cp1250 } from '../fixtures/cp1250.mjs';
 
 const HEADER_MSG = 'Dataset mora imati zaglavlje i najmanje jedan red podataka.';
 const NO_ROWS_MSG = 'Nisu pronađeni redovi podataka.';
+const NOT_TEXT_MSG = 'Ovo nije tekstualni fajl. Sačuvaj tabelu kao CSV i učitaj taj fajl.';
 
 
 const page = loadPage();
@@ -210,10 +212,6 @@ function utf16be(text) {
 }
 const cat = (...parts) => Buffer.concat(parts.map((p) => Buffer.from(p)));
 
-// The Serbian letters of windows-1250; every other character used is ASCII.
-const CP1250 = { Č: 0xC8, č: 0xE8, Ć: 0xC6, ć: 0xE6, Š: 0x8A, š: 0x9A, Ž: 0x8E, ž: 0x9E, Đ: 0xD0, đ: 0xF0 };
-const cp1250 = (text) => Buffer.from([...text].map((c) => CP1250[c] ?? c.charCodeAt(0)));
-
 test('files are decoded by their byte-order mark, else as UTF-8 when valid and as windows-1250 otherwise', async () => {
   const text = 'ime,grad,ocena\r\n\r\nAna,Čačak,5\r\n  \r\nMarko,Niš,4\r\n\r\n\r\n';
   const rows = [['Ana', 'Čačak', '5'], ['Marko', 'Niš', '4']];
@@ -243,6 +241,59 @@ test('files are decoded by their byte-order mark, else as UTF-8 when valid and a
     assert.deepEqual(V('S.custom.rows'), expectedRows, label);
     assert.deepEqual(V('S.custom.cols'), expectedCols, label);
   }
+});
+
+test('a file is windows-1250 only when its bytes are not UTF-8 text', async () => {
+  // "ČŠ" in windows-1250 is C8 8A, which is also a valid UTF-8 sequence.
+  const sheet = 'ime;mesto;oznaka\nĐorđe;Čačak;ČŠ\nĆira;Šid;ž\nŽana;Niš;đ\n';
+  const sheetRows = [['Đorđe', 'Čačak', 'ČŠ'], ['Ćira', 'Šid', 'ž'], ['Žana', 'Niš', 'đ']];
+  const cases = [
+    ['windows-1250', cp1250(sheet), sheetRows],
+    ['UTF-8', Buffer.from(sheet), sheetRows],
+    // One windows-1250 "š" saved into a UTF-8 file: only that byte is lost.
+    ['UTF-8 with one stray byte', cat('mesto;temperatura\nŠid;20 °C\nČačak;18 °C\nŽitište;17 °C\nNi', [0x9A], ';21 °C\n'),
+      [['Šid', '20 °C'], ['Čačak', '18 °C'], ['Žitište', '17 °C'], ['Ni\uFFFD', '21 °C']]],
+    ['UTF-8 with as many stray bytes as letters', cat('a;b\nŠ;', [0xE8], '1\n'), [['Š', '\uFFFD1']]],
+    ['ASCII', Buffer.from('a;b\nx;1,5\n'), [['x', '1,5']]],
+  ];
+  for (const [label, bytes, rows] of cases) {
+    const status = await loadBytes(page, bytes, 'mesta.csv');
+    assert.match(status, /^Učitano: mesta\.csv/, label);
+    assert.deepEqual(V('S.custom.rows'), rows, label);
+  }
+});
+
+test('a spreadsheet, document or image is refused and the current data stays', async () => {
+  const p = loadPage();
+  await loadBytes(p, Buffer.from('a,b\n1,2\n3,4'), 'prvi.csv');
+  const before = V('[S.custom, S.data, S.model]', p);
+  const text = Buffer.from('ime,ocena\nAna,5\nMarko,4\n');
+  const cases = [
+    // The signatures stand before ordinary text, so that they alone decide.
+    ['ispit.xlsx', cat([0x50, 0x4B, 0x03, 0x04], text)],
+    ['prazan.zip', cat([0x50, 0x4B, 0x05, 0x06], text)],
+    ['stari.xls', cat([0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1], text)],
+    ['upute.pdf', cat('%PDF-1.7\n', text)],
+    ['slika.png', cat([0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A], text)],
+    ['slika.jpg', cat([0xFF, 0xD8, 0xFF, 0xE0], text)],
+    ['slika.gif', cat('GIF89a', text)],
+    ['slika.webp', cat('RIFF\x10\x10\x10\x10WEBP', text)],
+    ['nula.csv', cat('a,b\n1,', [0], '2\n')],
+    ['nula-utf8.csv', cat([0xEF, 0xBB, 0xBF], 'a,b\n1,2\n', [0])],
+  ];
+  for (const [name, bytes] of cases) {
+    assert.equal(await loadBytes(p, bytes, name), `Greška: ${NOT_TEXT_MSG}`, name);
+    assert.deepEqual(V('[S.custom, S.data, S.model]', p), before, name);
+    assert.equal(p.$('preview').rows[0].textContent, 'ab', name);
+  }
+  // Text that merely begins like a signature, and UTF-16 with its zero bytes, load.
+  const texts = [
+    ['pk.csv', Buffer.from('PK,ime\n1,2\n')],
+    ['bmi.csv', Buffer.from('BMI;visina\n22,5;180\n')],
+    ['gif.csv', Buffer.from('GIF,b\n1,2\n')],
+    ['utf16.csv', cat([0xFF, 0xFE], Buffer.from('a,b\n1,2\n', 'utf16le'))],
+  ];
+  for (const [name, bytes] of texts) assert.match(await loadBytes(p, bytes, name), /^Učitano: /, name);
 });
 
 test('a loaded file becomes the current dataset and the status line names it', async () => {
@@ -321,7 +372,8 @@ test('bad files end in a loaded dataset or a stated message, and the page keeps 
   const wide = Buffer.from(Array.from({ length: 100000 }, (_, i) => `k${i}`).join(','));
   const ok = /^Učitano: .+ · \d+ redova · \d+ kolona\.$/;
   const cases = [
-    ['random bytes', random, [ok, `Greška: ${HEADER_MSG}`, `Greška: ${NO_ROWS_MSG}`]],
+    ['random bytes', random, [`Greška: ${NOT_TEXT_MSG}`]],
+    ['random bytes without a zero byte', random.map((b) => b || 1), [ok, `Greška: ${HEADER_MSG}`, `Greška: ${NO_ROWS_MSG}`]],
     ['empty file', Buffer.alloc(0), [`Greška: ${HEADER_MSG}`]],
     ['separators and quotes', Buffer.from(',;\t"",\n"",,""\n,,,\n""\n\t\t\n'), [`Greška: ${NO_ROWS_MSG}`]],
     ['quoted separators', Buffer.from(',;\t"",\n";;"\n,,,\n""\n'), ['Učitano: quoted separators.csv · 1 redova · 3 kolona.']],

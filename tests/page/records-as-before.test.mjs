@@ -85,6 +85,14 @@ function randomFile(r, rows) {
   return text;
 }
 
+// The message for a file whose outcomes are not those of before: each
+// outcome with what it is (the digest covers them together, so any may be
+// the one that changed), long ones cut short.
+function differs(n, outcomes, labels) {
+  const shown = outcomes.map((o, k) => `  ${labels[k]}:\n    ${o.length > 1500 ? `${o.slice(0, 1500)}… (${o.length} characters)` : o}`);
+  return `file ${n}: the outcomes below are not those of before (digest ${digest(JSON.stringify(outcomes))}, pinned ${FILE_DIGESTS[n]})\n${shown.join('\n')}`;
+}
+
 test('random files parse and prepare into the same records as before', () => {
   const r = seededRandom(2026);
   const pick = (xs) => xs[Math.floor(r() * xs.length)];
@@ -94,8 +102,9 @@ test('random files parse and prepare into the same records as before', () => {
     E(`var text = ${JSON.stringify(text)}`);
     const parsed = E(`outcome(() => parseDatasetText(text, 'f.csv'))`);
     const outcomes = [parsed];
+    const labels = ['parsed record'];
     if (parsed.startsWith('error')) {
-      assert.equal(digest(JSON.stringify(outcomes)), FILE_DIGESTS[n], `file ${n}`);
+      assert.equal(digest(JSON.stringify(outcomes)), FILE_DIGESTS[n], differs(n, outcomes, labels));
       continue;
     }
     E(`S.custom = parseDatasetText(text, 'f.csv'); S.data = 'custom'; renderData();`);
@@ -114,9 +123,10 @@ test('random files parse and prepare into the same records as before', () => {
         return [rest, x]; })`);
       const now = run('buildPreparedData');
       outcomes.push(now);
+      labels.push(`prepared record and encoded sample for ${JSON.stringify(o)}`);
       if (!now.startsWith('error')) prepared++;
     }
-    assert.equal(digest(JSON.stringify(outcomes)), FILE_DIGESTS[n], `file ${n}`);
+    assert.equal(digest(JSON.stringify(outcomes)), FILE_DIGESTS[n], differs(n, outcomes, labels));
   }
   assert.ok(prepared > 60, `only ${prepared} records were prepared`);
 });

@@ -242,3 +242,28 @@ test('a run whose selection is gone before its models is no success', async () =
   assert.equal($('train').textContent, '▶ IZABERI MODEL');
   assert.equal($('train').disabled, true);
 });
+
+test('the tip counts the rows left out for want of a target, and only then', async () => {
+  // Prices written with a thousands point from 1.000 up do not read as
+  // numbers: those rows are left out of a regression.
+  const price = (i) => (i < 128 ? `${500 + i},50` : `${1 + (i % 9)}.${String(100 + i).padStart(3, '0')},00`);
+  const prices = ['stan;cena', ...Array.from({ length: 300 }, (_, i) => `s${i};${price(i)}`)].join('\n');
+  const labels = ['x;y;klasa', ...Array.from({ length: 40 }, (_, i) => `${i};${i % 7};${i % 8 === 3 ? '' : ['Da', 'Ne'][i % 2]}`)].join('\n');
+  const cases = [
+    ['cene', prices, 'regression', 'Izostavljeno redova bez brojčane ciljne vrednosti: 172 od 300.'],
+    ['klase', labels, 'classification', 'Izostavljeno redova bez ciljne vrednosti: 5 od 40.'],
+    ['klase', labels.replace(/;\n/g, ';Da\n').replace(/;$/, ';Da'), 'classification', ''],
+  ];
+  for (const [name, text, type, sentence] of cases) {
+    const page = loadPage();
+    const { E, $ } = page;
+    E(`S.custom = parseDatasetText(${JSON.stringify(text)}, '${name}.csv'); S.data = 'custom'; render();`);
+    page.change($('ptype'), type);
+    E(`S.selectedModels = ['${type === 'regression' ? 'linear' : 'dt'}']`);
+    await E('train()');
+    assert.equal(E('S.trained'), true, name);
+    const counts = `train: ${E('S.mlData.trainN')} redova · test: ${E('S.mlData.testN')} redova.`;
+    assert.equal($('tip').textContent, `Stvarno obučeno: 1 modela · ${counts}${sentence ? ' ' + sentence : ''}`, name);
+    if (type === 'classification') assert.ok($('trainedTreeInfo').textContent.endsWith(`redova).${sentence ? ' ' + sentence : ''}`), name);
+  }
+});

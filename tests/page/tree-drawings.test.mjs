@@ -236,7 +236,15 @@ test('a long name is drawn whole, in short runs that keep each character with it
     // Markup characters, a letter with a combining mark and a character
     // outside the basic plane standing where a run would end.
     ['<b>&'.repeat(30) + 'a' + 'č'.normalize('NFD').repeat(50) + '😀'.repeat(40), 0],
+    // Emoji with a skin tone, flags, a keycap and a family joined by ZWJ,
+    // set off by two letters so that a cut every 20 units would split them.
+    ['ab' + '👍🏽'.repeat(40), 0],
+    ['ab' + '🇷🇸'.repeat(40), 0],
+    ['ab' + '1️⃣'.repeat(40), 0],
+    ['abc' + '👩‍👩‍👧'.repeat(20), 0],
   ];
+  const graphemes = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
+  const boundaries = (text) => new Set([...graphemes.segment(text)].map((g) => g.index).concat(text.length));
   for (const [name, runs] of cases) {
     useRecord(p, [name, 'cilj'], 'cilj');
     const root = p.$('classificationTreePanel').querySelector('svg .tree-label');
@@ -244,11 +252,13 @@ test('a long name is drawn whole, in short runs that keep each character with it
     const parts = [...root.childNodes];
     if (name.length <= 100) assert.deepEqual(parts.map((n) => n.nodeType), [3], 'one text');
     else {
-      assert.ok(parts.every((n) => n.tagName === 'tspan' && n.attributes.length === 0 && n.textContent.length <= 22));
+      assert.ok(parts.every((n) => n.tagName === 'tspan' && n.attributes.length === 0 && n.textContent.length <= 30));
       if (runs) assert.equal(parts.length, runs);
+      const cuts = boundaries(name);
+      let end = 0;
       for (const n of parts) {
-        assert.doesNotMatch(n.textContent, /^[\u0300-\u036f\udc00-\udfff]/, 'a run starts with a whole character');
-        assert.doesNotMatch(n.textContent, /[\ud800-\udbff]$/, 'a run ends with a whole character');
+        end += n.textContent.length;
+        assert.ok(cuts.has(end), `a run ends between two grapheme clusters: ${JSON.stringify(n.textContent)}`);
       }
     }
     assert.equal(root.querySelectorAll('b').length, 0);

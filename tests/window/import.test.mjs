@@ -6,10 +6,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { openWindow } from './window.mjs';
-
-// The Serbian letters of windows-1250; every other character used is ASCII.
-const CP1250 = { Č: 0xC8, č: 0xE8, Ć: 0xC6, ć: 0xE6, Š: 0x8A, š: 0x9A, Ž: 0x8E, ž: 0x9E, Đ: 0xD0, đ: 0xF0 };
-const cp1250 = (text) => Buffer.from([...text].map((c) => CP1250[c] ?? c.charCodeAt(0)));
+import { cp1250 } from '../fixtures/cp1250.mjs';
 
 test('a windows-1250 file reads with the same names and cells as its UTF-8 copy', async () => {
   const dir = mkdtempSync(join(tmpdir(), 'virelka-cp1250-'));

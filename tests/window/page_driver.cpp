@@ -13,11 +13,13 @@
 // Alert/confirm/prompt dialogs are closed at once and their messages
 // collected, and a file chooser opened by the page is answered with the
 // files listed, one path per line, in the file named by VIRELKA_DRIVER_FILES
-// (or cancelled when there is none). Each outcome also tells how many file
-// chooser requests the page made ("fileChoosers") and the longest the main
-// loop went without running a 10 ms timeout ("mainLoopLongestMs"), with
-// every such wait over 50 ms as the wall-clock time it ended at and its
-// length, both in milliseconds ("mainLoopStalls"), all since the page loaded.
+// (or cancelled when there is none); with VIRELKA_DRIVER_REAL_CHOOSER set,
+// the request is only counted and GTK's own file chooser dialog opens.
+// Each outcome also tells how many file chooser requests the page made
+// ("fileChoosers") and the longest the main loop went without running a
+// 10 ms timeout ("mainLoopLongestMs"), with every such wait over 50 ms as
+// the wall-clock time it ended at and its length, both in milliseconds
+// ("mainLoopStalls"), all since the page loaded.
 #include <gio/gunixsocketaddress.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
@@ -34,6 +36,7 @@ namespace {
 
 std::string files_path;
 std::string socket_path;
+bool real_chooser = false;
 std::vector<std::string> alerts;
 int file_choosers = 0;
 gint64 last_tick = 0, longest_gap = 0;
@@ -139,6 +142,7 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) 
 
 gboolean on_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer) {
   ++file_choosers;
+  if (real_chooser) return FALSE;  // the view's own handler opens the dialog
   std::vector<std::string> paths;
   if (!files_path.empty()) {
     std::istringstream lines(read_file(files_path));
@@ -189,6 +193,7 @@ extern "C" G_MODULE_EXPORT void gtk_module_init(gint*, gchar***) {
   if (!socket) return;
   socket_path = socket;
   if (const char* files = std::getenv("VIRELKA_DRIVER_FILES")) files_path = files;
+  real_chooser = std::getenv("VIRELKA_DRIVER_REAL_CHOOSER") != nullptr;
   g_type_class_unref(g_type_class_ref(WEBKIT_TYPE_WEB_VIEW));  // registers its signals
   g_signal_add_emission_hook(g_signal_lookup("load-changed", WEBKIT_TYPE_WEB_VIEW), 0, on_load_changed, nullptr,
                              nullptr);
