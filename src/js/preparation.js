@@ -334,8 +334,6 @@ function standardiseRow(row, stats) {
   return row;
 }
 
-// The current dataset, target, type, input columns and preparation options
-// as the prepared-data record every learner trains on. Changes nothing.
 // The rows the preparation keeps: a target that is not blank and, for
 // regression, one that reads as a finite number.
 const hasTargetText = (row, ti) => cellText(row[ti]).trim() !== '';
@@ -352,6 +350,8 @@ function countOmittedRows() {
   return { omitted: d.rows.length - kept, all: d.rows.length, regression };
 }
 
+// The current dataset, target, type, input columns and preparation options
+// as the prepared-data record every learner trains on. Changes nothing.
 function buildPreparedData() {
   const d = dset();
   const target = $('target').value || d.target;
