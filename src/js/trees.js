@@ -3,10 +3,12 @@
 // regression), the decision tree and the random forest built on it.
 
 // The node helpers work on the targets `y` at the row positions listed in
-// `idx` (a position listed twice counts twice). The grower takes every
-// node's impurity and prediction from them; its split search, which scores
-// all thresholds of a column in one pass, shares giniOfCounts and
-// thresholdsOfDistinct with them.
+// `idx` (a position listed twice counts twice). The grower computes every
+// node's impurity and prediction with their parts (giniOfCounts and
+// majorityOfCounts over the node's class counts, meanY and
+// squaredDeviations), and its split search, which scores all thresholds of
+// a column in one pass, takes the Gini formula and the thresholds
+// (thresholdsOfDistinct) from them too.
 
 // Per class index the number of listed rows of that class (trailing
 // entries may be 0).
@@ -42,6 +44,9 @@ function majorityOfCounts(counts, K) {
   return best;
 }
 
+// The node's impurity and prediction as the interface gives them; the grower
+// counts a node's classes once for both.
+/* exported classImpurity, majorityY, regImpurity */
 function classImpurity(y, idx) {
   if (!idx.length) return 0;
   const counts = classCounts(y, idx);
@@ -59,14 +64,18 @@ function meanY(y, idx) {
   return sum / Math.max(1, idx.length);
 }
 
-// Population variance: the squared deviations from the mean, in row order.
+// The squared deviations of the listed targets from `mean`, summed in
+// row-list order.
+function squaredDeviations(y, idx, mean) {
+  let ss = 0;
+  for (let q = 0; q < idx.length; q++) { const d = y[idx[q]] - mean; ss += d * d; }
+  return ss;
+}
+
+// Population variance (divided by n, not n - 1).
 function regImpurity(y, idx) {
   const n = idx.length;
-  if (!n) return 0;
-  const mean = meanY(y, idx);
-  let ss = 0;
-  for (let q = 0; q < n; q++) { const d = y[idx[q]] - mean; ss += d * d; }
-  return ss / n;
+  return n ? squaredDeviations(y, idx, meanY(y, idx)) / n : 0;
 }
 
 // The thresholds for the ascending distinct values u[0] … u[d − 1], into
@@ -164,10 +173,19 @@ function makeTreeGrower(X, y, task) {
   }
 
   function leafOf(s, e, depth) {
-    const rows = buf.idx.subarray(s, e);
-    const impurity = classification ? classImpurity(yv, rows) : regImpurity(yv, rows);
-    const prediction = classification ? majorityY(yv, rows) : meanY(yv, rows);
-    return { leaf: true, prediction, samples: e - s, impurity, depth };
+    const idx = buf.idx, len = e - s;
+    let prediction, impurity = 0;
+    if (classification) {
+      total.fill(0);
+      for (let q = s; q < e; q++) total[yv[idx[q]]]++;
+      if (len) impurity = giniOfCounts(total, K, len);
+      prediction = majorityOfCounts(total, K);
+    } else {
+      const rows = idx.subarray(s, e);
+      prediction = meanY(yv, rows);
+      if (len) impurity = squaredDeviations(yv, rows, prediction) / len;
+    }
+    return { leaf: true, prediction, samples: len, impurity, depth };
   }
 
   // The node's thresholds for column f, into thr; gives their number. The
@@ -234,10 +252,6 @@ function makeTreeGrower(X, y, task) {
       nf = opts.maxFeatures;
     }
     const idx = buf.idx;
-    if (classification) {
-      total.fill(0);
-      for (let q = s; q < e; q++) total[yv[idx[q]]]++;
-    }
     let found = false, bestCost = 0, bestF = 0, bestT = 0;
     for (let fi = 0; fi < nf; fi++) {
       const f = perm[fi];
