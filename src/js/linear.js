@@ -5,8 +5,10 @@
 // over the rows in row order and over the columns in column order.
 
 // Per column the mean and the population standard deviation (1 when it is
-// 0 or not a number) of the rows given.
-function columnScaling(X) {
+// 0 or not a number) of the rows X. `transformFlat(rows)` standardises rows
+// into one flat array, row after row (the trainers' form), `transform(rows)`
+// into new rows; `width` is the number of columns.
+function internalStandardize(X) {
   const n = X.length, p = X[0].length;
   const mean = new Float64Array(p), sd = new Float64Array(p);
   for (let i = 0; i < n; i++) { const row = X[i]; for (let j = 0; j < p; j++) mean[j] += row[j]; }
@@ -16,26 +18,22 @@ function columnScaling(X) {
     const s = Math.sqrt(sd[j] / n);
     sd[j] = s === 0 || Number.isNaN(s) ? 1 : s;
   }
-  return { mean, sd };
-}
-
-// The rows standardised with `scaling`, in one flat array.
-function scaledRows(rows, { mean, sd }) {
-  const p = mean.length, out = new Float64Array(rows.length * p);
-  for (let i = 0; i < rows.length; i++) {
-    const row = rows[i], o = i * p;
-    for (let j = 0; j < p; j++) out[o + j] = (row[j] - mean[j]) / sd[j];
-  }
-  return out;
-}
-
-// The standardisation as one object, for callers outside the trainers,
-// which scale flat arrays with columnScaling directly.
-/* exported internalStandardize */
-function internalStandardize(X) {
-  const { mean, sd } = columnScaling(X);
+  const transformFlat = (rows) => {
+    const out = new Float64Array(rows.length * p);
+    for (let i = 0; i < rows.length; i++) {
+      const row = rows[i], o = i * p;
+      for (let j = 0; j < p; j++) out[o + j] = (row[j] - mean[j]) / sd[j];
+    }
+    return out;
+  };
   return {
-    transform: (rows) => rows.map((row) => row.map((v, j) => (v - mean[j]) / sd[j])),
+    width: p,
+    transformFlat,
+    transform: (rows) => {
+      const flat = transformFlat(rows), out = new Array(rows.length);
+      for (let i = 0; i < rows.length; i++) out[i] = Array.from(flat.subarray(i * p, i * p + p));
+      return out;
+    },
   };
 }
 
@@ -71,14 +69,13 @@ function predictClasses(flat, p, bias, weights) {
 }
 
 function trainLogistic(data) {
-  const scaling = columnScaling(data.Xtrain);
-  const p = scaling.mean.length;
+  const st = internalStandardize(data.Xtrain), p = st.width;
   const params = activeParams('logistic');
-  const W = fitSoftmaxWeights(scaledRows(data.Xtrain, scaling), p, data.yTrain, data.classes.length,
+  const W = fitSoftmaxWeights(st.transformFlat(data.Xtrain), p, data.yTrain, data.classes.length,
     regularisationC(params.regc), logisticIterations(params.iter));
   const bias = W.map((Wk) => Wk[0]);
   const weights = Float64Array.from(W.flatMap((Wk) => Wk.slice(1)));
-  return { predict: (rows) => predictClasses(scaledRows(rows, scaling), p, bias, weights) };
+  return { predict: (rows) => predictClasses(st.transformFlat(rows), p, bias, weights) };
 }
 
 // Turns the K scores at Z[o] of a row of class c into its error terms
@@ -200,13 +197,12 @@ function shuffleRowIndices(order, rng) {
 }
 
 function trainLinearSVC(data) {
-  const scaling = columnScaling(data.Xtrain);
-  const p = scaling.mean.length;
-  const models = fitOneVsRestSVC(scaledRows(data.Xtrain, scaling), p, data.yTrain, data.classes.length,
+  const st = internalStandardize(data.Xtrain), p = st.width;
+  const models = fitOneVsRestSVC(st.transformFlat(data.Xtrain), p, data.yTrain, data.classes.length,
     regularisationC(activeParams('svc').svmC), mlRng($('seed').value));
   const bias = models.map((mk) => mk.b);
   const weights = Float64Array.from(models.flatMap((mk) => mk.w));
-  return { predict: (rows) => predictClasses(scaledRows(rows, scaling), p, bias, weights) };
+  return { predict: (rows) => predictClasses(st.transformFlat(rows), p, bias, weights) };
 }
 
 // Hinge-loss SGD, one model per class against all others, over the flat
@@ -305,8 +301,7 @@ function trainLinearRegression(data) {
 }
 
 function trainLinearSVR(data) {
-  const scaling = columnScaling(data.Xtrain);
-  const p = scaling.mean.length;
+  const st = internalStandardize(data.Xtrain), p = st.width;
   const y = data.yTrain, n = y.length;
   let sum = 0;
   for (let i = 0; i < n; i++) sum += y[i];
@@ -316,12 +311,12 @@ function trainLinearSVR(data) {
   let ySd = Math.sqrt(ss / n);
   if (ySd === 0) ySd = 1;
   const Y = Float64Array.from(y, (v) => (v - yMean) / ySd);
-  const { w, b } = fitLinearSVR(scaledRows(data.Xtrain, scaling), p, Y,
+  const { w, b } = fitLinearSVR(st.transformFlat(data.Xtrain), p, Y,
     regularisationC(activeParams('svr').svmC), mlRng($('seed').value));
   const weights = Float64Array.from(w);
   return {
     predict: (rows) => {
-      const flat = scaledRows(rows, scaling);
+      const flat = st.transformFlat(rows);
       return rows.map((_, i) => linearScore(b, weights, 0, flat, i * p, p) * ySd + yMean);
     },
   };

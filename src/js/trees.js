@@ -2,42 +2,60 @@
 // class for classification, population variance and the mean for
 // regression), the decision tree and the random forest built on it.
 
-// The node helpers below are the tree learners' own interface; the grower
-// works the same values out inline, in its faster form.
-/* exported classImpurity, regImpurity, majorityY, meanY, candidateThresholds */
+// The node helpers work on the targets `y` at the row positions listed in
+// `idx` (a position listed twice counts twice). The grower computes every
+// node's impurity and prediction with their parts (giniOfCounts and
+// majorityOfCounts over the node's class counts, meanY and
+// squaredDeviations), and its split search, which scores all thresholds of
+// a column in one pass, takes the Gini formula and the thresholds
+// (thresholdsOfDistinct) from them too.
 
-function classImpurity(y, idx) {
-  const n = idx.length;
-  if (!n) return 0;
-  const counts = [];
-  for (let q = 0; q < n; q++) { const c = y[idx[q]]; counts[c] = (counts[c] || 0) + 1; }
+// Per class index the number of listed rows of that class (trailing
+// entries may be 0).
+function classCounts(y, idx) {
+  let counts = new Float64Array(4);
+  for (let q = 0; q < idx.length; q++) {
+    const c = y[idx[q]];
+    if (c >= counts.length) {
+      const wider = new Float64Array(Math.max(c + 1, 2 * counts.length));
+      wider.set(counts);
+      counts = wider;
+    }
+    counts[c]++;
+  }
+  return counts;
+}
+
+// Gini impurity of n rows from their class counts: the squared shares are
+// taken off 1 one class at a time, in ascending class index.
+function giniOfCounts(counts, K, n) {
   let g = 1;
-  for (let c = 0; c < counts.length; c++) {
-    if (counts[c]) { const q = counts[c] / n; g -= q * q; }
+  for (let c = 0; c < K; c++) {
+    const cnt = counts[c];
+    if (cnt) { const r = cnt / n; g -= r * r; }
   }
   return g;
 }
 
-function regImpurity(y, idx) {
-  const n = idx.length;
-  if (!n) return 0;
-  let sum = 0;
-  for (let q = 0; q < n; q++) sum += y[idx[q]];
-  const mean = sum / n;
-  let ss = 0;
-  for (let q = 0; q < n; q++) { const d = y[idx[q]] - mean; ss += d * d; }
-  return ss / n;
+// The class with the highest count; ties go to the smallest class index.
+function majorityOfCounts(counts, K) {
+  let best = 0, bestCount = 0;
+  for (let c = 0; c < K; c++) if (counts[c] > bestCount) { best = c; bestCount = counts[c]; }
+  return best;
 }
 
-// Ties go to the smallest class index.
+// The node's impurity and prediction as the interface gives them; the grower
+// counts a node's classes once for both.
+/* exported classImpurity, majorityY, regImpurity */
+function classImpurity(y, idx) {
+  if (!idx.length) return 0;
+  const counts = classCounts(y, idx);
+  return giniOfCounts(counts, counts.length, idx.length);
+}
+
 function majorityY(y, idx) {
-  const counts = [];
-  for (let q = 0; q < idx.length; q++) { const c = y[idx[q]]; counts[c] = (counts[c] || 0) + 1; }
-  let best = 0, bestCount = 0;
-  for (let c = 0; c < counts.length; c++) {
-    if ((counts[c] || 0) > bestCount) { best = c; bestCount = counts[c]; }
-  }
-  return best;
+  const counts = classCounts(y, idx);
+  return majorityOfCounts(counts, counts.length);
 }
 
 function meanY(y, idx) {
@@ -46,20 +64,47 @@ function meanY(y, idx) {
   return sum / Math.max(1, idx.length);
 }
 
-// Midpoints between neighbouring distinct finite values; above `max`
-// midpoints an evenly spaced subset that never includes the highest one.
+// The squared deviations of the listed targets from `mean`, summed in
+// row-list order.
+function squaredDeviations(y, idx, mean) {
+  let ss = 0;
+  for (let q = 0; q < idx.length; q++) { const d = y[idx[q]] - mean; ss += d * d; }
+  return ss;
+}
+
+// Population variance (divided by n, not n - 1).
+function regImpurity(y, idx) {
+  const n = idx.length;
+  return n ? squaredDeviations(y, idx, meanY(y, idx)) / n : 0;
+}
+
+// The thresholds for the ascending distinct values u[0] … u[d − 1], into
+// `out` from 0 on; gives their number. Midpoints between neighbours; above
+// `max` midpoints an evenly spaced subset that never includes the highest
+// one (the subset ascends, so a repeat can only be of the last one kept).
+function thresholdsOfDistinct(u, d, max, out) {
+  const m = d - 1;
+  let T = 0;
+  if (m <= max) {
+    for (let k = 0; k < m; k++) out[T++] = (u[k] + u[k + 1]) / 2;
+    return T;
+  }
+  for (let k = 1; k <= max; k++) {
+    const at = Math.floor((k * (m - 1)) / (max + 1));
+    const t = (u[at] + u[at + 1]) / 2;
+    if (T === 0 || out[T - 1] !== t) out[T++] = t;
+  }
+  return T;
+}
+
+// The thresholds of one column at one node from its raw values; the grower
+// finds a node's distinct values from its ranks and calls
+// thresholdsOfDistinct itself.
+/* exported candidateThresholds */
 function candidateThresholds(values, max = 18) {
   const u = [...new Set(values.filter(Number.isFinite))].sort((a, b) => a - b);
-  if (u.length < 2) return [];
-  const mids = [];
-  for (let i = 0; i + 1 < u.length; i++) mids.push((u[i] + u[i + 1]) / 2);
-  const m = mids.length;
-  if (m <= max) return mids;
   const out = [];
-  for (let k = 1; k <= max; k++) {
-    const t = mids[Math.floor((k * (m - 1)) / (max + 1))];
-    if (!out.includes(t)) out.push(t);
-  }
+  if (u.length >= 2) thresholdsOfDistinct(u, u.length, max, out);
   return out;
 }
 
@@ -113,10 +158,12 @@ function makeTreeGrower(X, y, task) {
   const MAXT = 18;
   const buf = { idx: new Int32Array(0), scratch: new Int32Array(0) };
   const mark = new Int32Array(maxUniq), bucketOf = new Int32Array(maxUniq), present = new Int32Array(maxUniq);
+  const dv = new Float64Array(maxUniq);
   let stamp = 0;
   const thr = new Float64Array(MAXT);
   let rowBucket = new Int32Array(0);
-  const counts = new Float64Array((MAXT + 1) * K), left = new Float64Array(K), total = new Float64Array(K);
+  const counts = new Float64Array((MAXT + 1) * K), left = new Float64Array(K), right = new Float64Array(K);
+  const total = new Float64Array(K);
   const sumL = new Float64Array(MAXT), sumR = new Float64Array(MAXT), ssL = new Float64Array(MAXT), ssR = new Float64Array(MAXT);
   const nLeft = new Int32Array(MAXT + 1), bucketSum = new Float64Array(MAXT + 1);
   const perm = new Int32Array(p);
@@ -127,31 +174,22 @@ function makeTreeGrower(X, y, task) {
 
   function leafOf(s, e, depth) {
     const idx = buf.idx, len = e - s;
-    let prediction = 0, impurity = 0;
-    if (len && classification) {
+    let prediction, impurity = 0;
+    if (classification) {
       total.fill(0);
       for (let q = s; q < e; q++) total[yv[idx[q]]]++;
-      let g = 1, best = 0, bestCount = 0;
-      for (let c = 0; c < K; c++) {
-        const cnt = total[c];
-        if (cnt) { const r = cnt / len; g -= r * r; }
-        if (cnt > bestCount) { best = c; bestCount = cnt; }
-      }
-      prediction = best;
-      impurity = g;
-    } else if (len) {
-      let sum = 0;
-      for (let q = s; q < e; q++) sum += yv[idx[q]];
-      const mean = sum / len;
-      let ss = 0;
-      for (let q = s; q < e; q++) { const d = yv[idx[q]] - mean; ss += d * d; }
-      prediction = mean;
-      impurity = ss / len;
+      if (len) impurity = giniOfCounts(total, K, len);
+      prediction = majorityOfCounts(total, K);
+    } else {
+      const rows = idx.subarray(s, e);
+      prediction = meanY(yv, rows);
+      if (len) impurity = squaredDeviations(yv, rows, prediction) / len;
     }
     return { leaf: true, prediction, samples: len, impurity, depth };
   }
 
-  // The node's thresholds for column f, into thr; gives their number.
+  // The node's thresholds for column f, into thr; gives their number. The
+  // node's distinct values come from the ranks, ascending, into dv.
   function thresholdsOf(f, s, e) {
     const idx = buf.idx, r = rank[f], u = uniq[f], nu = u.length;
     stamp++;
@@ -167,21 +205,12 @@ function makeTreeGrower(X, y, task) {
     } else {
       present.subarray(0, d).sort();
     }
-    const m = d - 1;
-    let T = 0;
-    if (m <= MAXT) {
-      for (let k = 0; k < m; k++) thr[T++] = (u[present[k]] + u[present[k + 1]]) / 2;
-    } else {
-      for (let k = 1; k <= MAXT; k++) {
-        const at = Math.floor((k * (m - 1)) / (MAXT + 1));
-        const t = (u[present[at]] + u[present[at + 1]]) / 2;
-        if (T === 0 || thr[T - 1] !== t) thr[T++] = t;
-      }
-    }
+    for (let k = 0; k < d; k++) dv[k] = u[present[k]];
+    const T = thresholdsOfDistinct(dv, d, MAXT, thr);
     // Bucket of each distinct value: the first threshold it does not exceed.
     let b = 0;
     for (let k = 0; k < d; k++) {
-      const v = u[present[k]];
+      const v = dv[k];
       while (b < T && !(v <= thr[b])) b++;
       bucketOf[present[k]] = b;
     }
@@ -242,13 +271,8 @@ function makeTreeGrower(X, y, task) {
           for (let c = 0; c < K; c++) left[c] += counts[k * K + c];
           if (k < lo) continue;
           const nL = nLeft[k], nR = len - nL;
-          let gL = 1, gR = 1;
-          for (let c = 0; c < K; c++) {
-            const cl = left[c], cr = total[c] - cl;
-            if (cl) { const r = cl / nL; gL -= r * r; }
-            if (cr) { const r = cr / nR; gR -= r * r; }
-          }
-          const cost = (nL * gL + nR * gR) / len;
+          for (let c = 0; c < K; c++) right[c] = total[c] - left[c];
+          const cost = (nL * giniOfCounts(left, K, nL) + nR * giniOfCounts(right, K, nR)) / len;
           if (!found || cost < bestCost - 1e-12) { found = true; bestCost = cost; bestF = f; bestT = thr[k]; }
         }
       } else {

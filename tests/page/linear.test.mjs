@@ -9,7 +9,7 @@ const { E, V } = page;
 
 // Six rows in two clusters: (0, 0), (0, 1), (1, 0) of class 0 and (3, 3), (3, 4), (4, 3) of class 1.
 E(`var six = {Xtrain: [[0, 0], [0, 1], [1, 0], [3, 3], [3, 4], [4, 3]], yTrain: [0, 0, 0, 1, 1, 1], classes: ['a', 'b'], type: 'classification'};
-var sixZ = scaledRows(six.Xtrain, columnScaling(six.Xtrain));
+var sixZ = internalStandardize(six.Xtrain).transformFlat(six.Xtrain);
 var line = {Xtrain: [[0], [1], [2], [3], [4], [5]], yTrain: [1, 3, 5, 7, 9, 11], type: 'regression'};`);
 E(`// Calls fn with the global function \`name\` replaced by one that records its arguments.
 function spyOn(name, fn) {
@@ -118,7 +118,7 @@ test('C of the support-vector learners', () => {
 test('linear SVR: epsilon tube on standardised targets', () => {
   const { w, b } = V(`(() => {
     const y = line.yTrain, sy = Math.sqrt(35 / 3);
-    return fitLinearSVR(scaledRows(line.Xtrain, columnScaling(line.Xtrain)), 1, y.map((v) => (v - 6) / sy), 1, mlRng(42));
+    return fitLinearSVR(internalStandardize(line.Xtrain).transformFlat(line.Xtrain), 1, y.map((v) => (v - 6) / sy), 1, mlRng(42));
   })()`);
   near(w[0], 0.934846, 6, 'weight');
   near(b, 0, 12, 'bias');
@@ -149,8 +149,8 @@ test('the linear learners give the same output as ever on generated tables', () 
   for (const [fit, data, expected] of cases) assert.equal(fingerprint(E, fit, data), expected, fit);
   // The weights themselves, on a row count that leaves a remainder after
   // the blocks of rows the gradient is summed in.
-  const weights = E(`(() => { const rows = cls.Xtrain.slice(0, 397), s = columnScaling(rows);
-    return JSON.stringify(fitSoftmaxWeights(scaledRows(rows, s), s.mean.length, cls.yTrain.slice(0, 397), 3, 1, 120)); })()`);
+  const weights = E(`(() => { const rows = cls.Xtrain.slice(0, 397), s = internalStandardize(rows);
+    return JSON.stringify(fitSoftmaxWeights(s.transformFlat(rows), s.width, cls.yTrain.slice(0, 397), 3, 1, 120)); })()`);
   assert.equal(createHash('sha256').update(weights).digest('hex').slice(0, 16), 'd90b5e300dbf6829');
 });
 

@@ -40,6 +40,61 @@ test('impurity and node value helpers', () => {
   assert.equal(E('meanY([1, 2, 30], [0, 0, 1])'), 4 / 3);
 });
 
+// The grower as the node helpers define it: every candidate threshold
+// partitions the rows afresh and both sides' impurities are computed anew.
+E(`function referenceTree(X, y, task, opts, idx, depth, rng) {
+  const cls = task === 'classification', impurity = cls ? classImpurity : regImpurity;
+  const node = { leaf: true, prediction: cls ? majorityY(y, idx) : meanY(y, idx), samples: idx.length, impurity: impurity(y, idx), depth };
+  if (depth >= opts.maxDepth || idx.length < 2 * opts.minSamples || node.impurity <= 1e-12) return node;
+  let columns = X[0].map((_, f) => f);
+  if (opts.maxFeatures && opts.maxFeatures < columns.length) columns = shuffled(columns, rng).slice(0, opts.maxFeatures);
+  let best = null;
+  for (const f of columns) {
+    for (const t of candidateThresholds(idx.map((i) => X[i][f]))) {
+      const L = idx.filter((i) => X[i][f] <= t), R = idx.filter((i) => !(X[i][f] <= t));
+      if (L.length < opts.minSamples || R.length < opts.minSamples) continue;
+      const cost = (L.length * impurity(y, L) + R.length * impurity(y, R)) / idx.length;
+      if (!best || cost < best.cost - 1e-12) best = { cost, f, t, L, R };
+    }
+  }
+  if (!best) return node;
+  return Object.assign(node, { leaf: false, featureIndex: best.f, threshold: best.t, gain: node.impurity - best.cost,
+    left: referenceTree(X, y, task, opts, best.L, depth + 1, rng), right: referenceTree(X, y, task, opts, best.R, depth + 1, rng) });
+}`);
+
+test('the grower finds the same splits as partitioning afresh with the node helpers', () => {
+  // Rows from a seeded generator: value(g, i, f) gives column f of row i,
+  // target(g, i) the target of row i.
+  const cases = [
+    ['three classes, few distinct values, not-a-number cells', 70, 3, '(g, i, f) => (g() < 0.1 ? NaN : Math.floor(g() * 6))',
+      '(g) => Math.floor(g() * 3)', 'classification', { maxDepth: 6, minSamples: 1 }],
+    ['many distinct values: thinned thresholds', 90, 3, '(g) => g() * 100 - 50', '(g, i, X) => (X[i][0] + 20 * g() > 10 ? 1 : 0)',
+      'classification', { maxDepth: 5, minSamples: 3 }],
+    ['one class seen only in some nodes', 40, 2, '(g) => Math.floor(g() * 30) / 7', '(g, i) => (i % 9 === 0 ? 3 : i % 2)',
+      'classification', { maxDepth: 8, minSamples: 1 }],
+    ['regression, fractional targets', 80, 3, '(g) => Math.round(g() * 400) / 8', '(g, i, X) => X[i][1] * 0.37 + g() * 5.1 - 2.3',
+      'regression', { maxDepth: 6, minSamples: 2 }],
+    ['regression, whole-number targets', 80, 3, '(g, i, f) => (f === 2 && g() < 0.1 ? NaN : g() * 60)', '(g) => Math.floor(g() * 1000) - 400',
+      'regression', { maxDepth: 7, minSamples: 1 }],
+    ['bootstrap rows, random columns, classification', 60, 5, '(g) => Math.floor(g() * 25) / 4', '(g) => Math.floor(g() * 3)',
+      'classification', { maxDepth: 8, minSamples: 2, maxFeatures: 2, seed: 7 }, true],
+    ['bootstrap rows, random columns, regression', 60, 5, '(g) => g() * 9', '(g, i, X) => X[i][3] * X[i][4] + g() * 0.3',
+      'regression', { maxDepth: 8, minSamples: 2, maxFeatures: 2, seed: 11 }, true],
+  ];
+  for (const [name, n, p, value, target, task, opts, bootstrap] of cases) {
+    const [grown, reference] = V(`(() => {
+      const g = mlRng(5), value = ${value}, target = ${target};
+      const X = Array.from({ length: ${n} }, (_, i) => Array.from({ length: ${p} }, (_, f) => value(g, i, f)));
+      const y = X.map((_, i) => target(g, i, X));
+      const idx = ${bootstrap ? `X.map(() => Math.floor(g() * ${n}))` : 'X.map((_, i) => i)'};
+      const opts = ${JSON.stringify(opts)};
+      return [buildNumericTree(X, y, '${task}', opts, idx), referenceTree(X, y, '${task}', opts, idx, 0, mlRng(opts.seed))];
+    })()`);
+    assert.ok(!grown.leaf && !grown.left.leaf, `${name}: the case grows a tree`);
+    assert.deepEqual(grown, reference, name);
+  }
+});
+
 test('exclusive-or: a split of no gain is still made, the first of equal costs wins', () => {
   const X = [[0, 0], [0, 1], [1, 0], [1, 1]], y = [0, 1, 1, 0];
   assert.deepEqual(grow(X, y, 'classification', { maxDepth: 4, minSamples: 2 }), {
