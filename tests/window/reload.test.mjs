@@ -1,0 +1,99 @@
+// Events after the page reloads, and against a page that changes the
+// promise machinery: each event reaches the current document once, and a
+// window left alone does no work.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { openWindow } from './window.mjs';
+import { LAB_WORKS } from './probes.mjs';
+import { timeBetween, windowProcessTime } from './process-time.mjs';
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Runs `body` until it returns true; a run that fails while the page is
+// being replaced counts as not yet.
+async function until(w, body, what, ms = 60000) {
+  const deadline = Date.now() + ms;
+  while (Date.now() < deadline) {
+    if (await w.run(body).catch(() => false)) return;
+    await sleep(100);
+  }
+  throw new Error(`${what} did not happen within ${ms} ms`);
+}
+
+// Listens for one event, sends it `count` times one by one and then once
+// more as an end mark, and answers every payload the listener had by the
+// end mark.
+const FORTY_EVENTS = (count) => `
+  const O = window.__ORVEN__;
+  const got = [];
+  await O.signal.listen('proba', (e) => got.push(e.payload));
+  for (let i = 0; i < ${count}; i++) await O.signal.send({ event: 'proba', payload: i });
+  await O.signal.send({ event: 'proba', payload: 'kraj' });
+  for (let i = 0; i < 3000 && got[got.length - 1] !== 'kraj'; i++) await new Promise((r) => setTimeout(r, 10));
+  return got;
+`;
+const expected = (count) => [...Array(count).keys(), 'kraj'];
+
+test('after a reload the new page gets every event once and the idle window does no work', async () => {
+  let group;
+  const w = await openWindow({ onStart: (pid) => (group = pid) });
+  try {
+    await w.run(`window.staro = true; setTimeout(() => location.reload(), 0);`);
+    await until(w, `return window.staro === undefined && document.readyState === 'complete' && typeof S === 'object';`,
+      'the reload');
+    // Left alone for a while: the host and the web process stay idle.
+    const before = windowProcessTime(group);
+    await sleep(4000);
+    const used = timeBetween(before, windowProcessTime(group));
+    const busy = Object.values(used).reduce((a, b) => a + b, 0);
+    assert.ok(busy < 0.8, `4 s idle after the reload took ${JSON.stringify(used)} s of processor time`);
+
+    assert.deepEqual(await w.run(FORTY_EVENTS(40)), expected(40));
+    assert.equal(await w.run(LAB_WORKS + 'return labWorks();'), true);
+    assert.equal(await w.run('return location.href;'), 'orven://localhost/index.html');
+  } finally {
+    await w.close();
+  }
+});
+
+// The page changes what then() would look up on a promise; the bridge's own
+// open call does not see it. Nothing that awaits (the page's own script or
+// the driver's) works while it is changed, so the page undoes the change
+// itself once the events are in or a deadline has passed.
+test('events still arrive when the page replaces the promise constructor or its species', async () => {
+  const cases = [
+    { name: 'a constructor whose species throws', change: `Promise.prototype.constructor = { [Symbol.species]: function () { throw new Error('nema'); } };` },
+    { name: 'a species that throws', change: `Object.defineProperty(Promise, Symbol.species, { get() { throw new Error('nema'); } });` },
+  ];
+  const seen = {};
+  for (const c of cases) {
+    const w = await openWindow();
+    try {
+      await w.run(`
+        window.got = [];
+        const O = window.__ORVEN__;
+        await O.signal.listen('proba', (e) => window.got.push(e.payload));
+        await O.signal.send({ event: 'proba', payload: 'pre' });
+        for (let i = 0; i < 3000 && window.got.length < 1; i++) await new Promise((r) => setTimeout(r, 10));
+        const species = Object.getOwnPropertyDescriptor(Promise, Symbol.species);
+        setTimeout(() => {
+          ${c.change}
+          for (let i = 0; i < 5; i++) O.signal.send({ event: 'proba', payload: i });
+          let turns = 0;
+          const check = () => {
+            if (window.got.length < 6 && ++turns < 500) return setTimeout(check, 10);
+            Promise.prototype.constructor = Promise;
+            Object.defineProperty(Promise, Symbol.species, species);
+            window.done = true;
+          };
+          setTimeout(check, 10);
+        }, 0);
+      `);
+      await until(w, 'return window.done === true;', 'the page undoing its change');
+      seen[c.name] = await w.run('return window.got;');
+    } finally {
+      await w.close();
+    }
+  }
+  assert.deepEqual(seen, Object.fromEntries(cases.map((c) => [c.name, ['pre', 0, 1, 2, 3, 4]])));
+});
