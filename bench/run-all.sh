@@ -9,4 +9,5 @@ node bench/data-in.mjs
 node bench/window-run.mjs
 node bench/long-names.mjs
 node bench/events.mjs
+node bench/reload.mjs
 bash bench/startup.sh

@@ -12,9 +12,9 @@ import { LAB_WORKS, withServer } from './probes.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// Every file under a folder whose name starts with `prefix`.
-function filesNamed(dir, prefix) {
-  return readdirSync(dir, { recursive: true }).filter((f) => f.split('/').pop().startsWith(prefix));
+// Every file (not folder) under a folder.
+function filesUnder(dir) {
+  return readdirSync(dir, { recursive: true, withFileTypes: true }).filter((e) => !e.isDirectory()).map((e) => join(e.parentPath ?? e.path, e.name));
 }
 
 // The popup menus shown on the display: its visible windows but the main one.
@@ -40,9 +40,9 @@ async function pageSeesKey(w) {
   return false;
 }
 
-test('a right-click shows only editing items, and nothing downloads', async () => {
+test('a right-click shows only editing items, and no item reloads, opens or downloads', async () => {
   const home = mkdtempSync(join(tmpdir(), 'virelka-home-'));
-  const w = await openWindow({ wm: true, env: { HOME: home } });
+  const w = await openWindow({ wm: true, env: { HOME: home }, timeoutMs: 60000 });
   try {
     const { value, connections } = await withServer(async (server) => {
       await w.run(`
@@ -90,7 +90,7 @@ test('a right-click shows only editing items, and nothing downloads', async () =
         await rightClick(at);
         const key = await pageSeesKey(w);
         const shown = await popups(w);
-        if (shown.length) await w.xdotool('key', 'Escape');
+        assert.deepEqual({ key, shown: shown.length }, { key: true, shown: 0 }, `a menu over the ${name}`);
         // Each item such a menu had, picked by keys, picks nothing.
         const picked = [];
         for (let item = 1; item <= 9; item++) {
@@ -102,7 +102,7 @@ test('a right-click shows only editing items, and nothing downloads', async () =
             picked.push(item);
           }
         }
-        seen[name] = { key, shown: shown.length, picked, ...(await page()) };
+        seen[name] = { picked, ...(await page()) };
       }
       // Over a selection and in a field the editing menu shows.
       await w.run(`
@@ -119,8 +119,28 @@ test('a right-click shows only editing items, and nothing downloads', async () =
         await w.xdotool('key', 'Escape');
         editing[name] = { shown: shown.length, closed: await pageSeesKey(w) };
       }
-      // The page's own downloads: to the server, of a blob, of a data:
-      // address and of the page itself.
+      const lab = await w.run(LAB_WORKS + 'return labWorks();');
+      return { seen, editing, lab, ...(await page()) };
+    });
+    const none = { picked: [], same: true, page: 'orven://localhost/index.html' };
+    assert.deepEqual(value.seen, { link: none, image: none, page: none });
+    assert.deepEqual(value.editing, { tekst: { shown: 1, closed: true }, polje: { shown: 1, closed: true } });
+    assert.deepEqual({ lab: value.lab, same: value.same, page: value.page }, { lab: true, same: true, page: 'orven://localhost/index.html' });
+    assert.equal(connections, 0);
+    assert.deepEqual(filesUnder(home), []);
+  } finally {
+    await w.close();
+    rmSync(home, { recursive: true, force: true });
+  }
+});
+
+test("the page's own downloads make no request and save no file", async () => {
+  const home = mkdtempSync(join(tmpdir(), 'virelka-home-'));
+  const w = await openWindow({ env: { HOME: home } });
+  try {
+    const { value, connections } = await withServer(async (server) => {
+      await w.run(`window.isti = true;`);
+      // To the server, of a blob, of a data: address and of the page itself.
       await w.run(`
         const blob = URL.createObjectURL(new Blob(['sadrzaj'], { type: 'application/octet-stream' }));
         const addresses = ['http://${server}/preuzmi', blob, 'data:application/octet-stream,sadrzaj', 'orven://localhost/index.html'];
@@ -135,14 +155,11 @@ test('a right-click shows only editing items, and nothing downloads', async () =
       `);
       // A training run takes longer than the downloads would need to start.
       const lab = await w.run(LAB_WORKS + 'return labWorks();');
-      return { seen, editing, lab, ...(await page()) };
+      return { lab, ...(await w.run('return { same: window.isti === true, page: location.href };')) };
     });
-    const none = { key: true, shown: 0, picked: [], same: true, page: 'orven://localhost/index.html' };
-    assert.deepEqual(value.seen, { link: none, image: none, page: none });
-    assert.deepEqual(value.editing, { tekst: { shown: 1, closed: true }, polje: { shown: 1, closed: true } });
-    assert.deepEqual({ lab: value.lab, same: value.same, page: value.page }, { lab: true, same: true, page: 'orven://localhost/index.html' });
+    assert.deepEqual(value, { lab: true, same: true, page: 'orven://localhost/index.html' });
     assert.equal(connections, 0);
-    assert.deepEqual(filesNamed(home, 'preuzeto'), []);
+    assert.deepEqual(filesUnder(home), []);
   } finally {
     await w.close();
     rmSync(home, { recursive: true, force: true });
