@@ -4,10 +4,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 node tools/build-page.mjs
+node bench/reload.mjs
 node bench/learners.mjs
 node bench/data-in.mjs
 node bench/window-run.mjs
 node bench/long-names.mjs
 node bench/events.mjs
-node bench/reload.mjs
 bash bench/startup.sh
