@@ -62,9 +62,10 @@ test('after a reload the new page gets every event once and the idle window does
 });
 
 // The page changes what then() would look up on a promise; the bridge's own
-// open call does not see it. Nothing that awaits (the page's own script or
-// the driver's) works while it is changed, so the page undoes the change
-// itself once the events are in or a deadline has passed.
+// open call does not see it. Nothing that calls then() or awaits works while
+// it is changed, so the page changes it only after the body has handed the
+// driver a promise of its answer, and undoes the change once the events are
+// in or a deadline has passed, before it settles that promise.
 test('events still arrive when the page replaces the promise constructor or its species', async () => {
   const cases = [
     { name: 'a constructor whose species throws', change: `Promise.prototype.constructor = { [Symbol.species]: function () { throw new Error('nema'); } };` },
@@ -74,28 +75,26 @@ test('events still arrive when the page replaces the promise constructor or its 
   for (const c of cases) {
     const w = await openWindow();
     try {
-      await w.run(`
-        window.got = [];
+      seen[c.name] = await w.run(`
+        const got = [];
         const O = window.__ORVEN__;
-        await O.signal.listen('proba', (e) => window.got.push(e.payload));
+        await O.signal.listen('proba', (e) => got.push(e.payload));
         await O.signal.send({ event: 'proba', payload: 'pre' });
-        for (let i = 0; i < 3000 && window.got.length < 1; i++) await new Promise((r) => setTimeout(r, 10));
+        for (let i = 0; i < 3000 && got.length < 1; i++) await new Promise((r) => setTimeout(r, 10));
         const species = Object.getOwnPropertyDescriptor(Promise, Symbol.species);
-        setTimeout(() => {
+        return new Promise((resolve) => setTimeout(() => {
           ${c.change}
           for (let i = 0; i < 5; i++) O.signal.send({ event: 'proba', payload: i });
           let turns = 0;
           const check = () => {
-            if (window.got.length < 6 && ++turns < 500) return setTimeout(check, 10);
+            if (got.length < 6 && ++turns < 3000) return setTimeout(check, 10);
             Promise.prototype.constructor = Promise;
             Object.defineProperty(Promise, Symbol.species, species);
-            window.done = true;
+            resolve(got);
           };
           setTimeout(check, 10);
-        }, 0);
+        }, 0));
       `);
-      await until(w, 'return window.done === true;', 'the page undoing its change');
-      seen[c.name] = await w.run('return window.got;');
     } finally {
       await w.close();
     }
