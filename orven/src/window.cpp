@@ -116,8 +116,9 @@ void turn_off_speculative_network(WebKitSettings* settings) {
 // piece of its data must name local regular files (the URI list and a URL
 // by their file: addresses, text by those or by absolute paths, as file
 // managers offer it). Anything else that has a path, such as a named pipe,
-// would block the web process in opening it. A drag with any other piece is refused whole: that piece never
-// reaches the engine, whose own handlers run after these.
+// would block the web process in opening it. A drag with any other piece
+// is refused whole: that piece never reaches the engine, whose own
+// handlers run after these.
 constexpr const char* kRefusedDrop = "orven-refused-drop";
 
 bool refused(GdkDragContext* context) { return g_object_get_data(G_OBJECT(context), kRefusedDrop) != nullptr; }
