@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 node tools/build-page.mjs
+node bench/reload.mjs
 node bench/learners.mjs
 node bench/data-in.mjs
 node bench/window-run.mjs

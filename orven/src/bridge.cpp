@@ -124,9 +124,9 @@ void answer(WebKitScriptMessageReply* reply, JSCValue* message, const Answer& re
 
 // Answers the page's open call with every event that waits for it.
 void hand_over(EventQueue& queue) {
-  const std::string list = "[" + queue.entries + "]";
+  queue.entries += ']';
+  JSCValue* value = jsc_value_new_string(queue.context, queue.entries.c_str());
   std::string().swap(queue.entries);
-  JSCValue* value = jsc_value_new_string(queue.context, list.c_str());
   webkit_script_message_reply_return_value(queue.reply, value);
   g_object_unref(value);
   webkit_script_message_reply_unref(queue.reply);
@@ -135,22 +135,52 @@ void hand_over(EventQueue& queue) {
   queue.context = nullptr;
 }
 
-// The bridge script's open call. Its first call from a new document starts
-// the page afresh: the listeners and events of the document before are
-// dropped.
+// Closes the open call with an error, after which its bridge opens no other.
+void close_open_call(EventQueue& queue) {
+  refuse(queue.reply, "superseded by a newer call");
+  webkit_script_message_reply_unref(queue.reply);
+  g_object_unref(queue.context);
+  queue.reply = nullptr;
+  queue.context = nullptr;
+}
+
+constexpr std::size_t kDocumentTokenSize = 32;
+
+// The token a bridge's open call names its document by: hex digits.
+std::optional<std::string> document_token(JSCValue* message) {
+  JSCValue* value = jsc_value_object_get_property(message, "document");
+  std::optional<std::string> token;
+  if (jsc_value_is_string(value)) {
+    gchar* text = jsc_value_to_string(value);
+    const std::string_view view(text);
+    if (view.size() == kDocumentTokenSize && view.find_first_not_of("0123456789abcdef") == std::string_view::npos) {
+      token.emplace(view);
+    }
+    g_free(text);
+  }
+  g_object_unref(value);
+  return token;
+}
+
+// The bridge script's open call. The first call of a document ("start")
+// makes it the window's current document: the listeners and events of the
+// document before are dropped, and its open call is closed. A document
+// that is not the current one (an earlier document whose script context
+// the engine still keeps) is refused, and so is a call that a newer one of
+// the same document supersedes: one call stays open for the page.
 void wait_for_events(App::State& state, WindowEntry& window, JSCValue* message, WebKitScriptMessageReply* reply,
                      bool fresh) {
   EventQueue& queue = window.events;
+  const std::optional<std::string> token = document_token(message);
+  if (!token) return refuse(reply, "malformed message");
   if (fresh) {
     std::erase_if(state.listeners, [&](const Listener& l) { return l.window == &window; });
     std::string().swap(queue.entries);
+    queue.document = *token;
+  } else if (*token != queue.document) {
+    return refuse(reply, "superseded by a newer document");
   }
-  if (queue.reply) {  // an older call is closed empty: one stays open
-    std::string waiting;
-    waiting.swap(queue.entries);
-    hand_over(queue);
-    queue.entries.swap(waiting);
-  }
+  if (queue.reply) close_open_call(queue);
   queue.reply = webkit_script_message_reply_ref(reply);
   queue.context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
   if (!queue.entries.empty()) hand_over(queue);
@@ -219,8 +249,8 @@ void add_script(WebKitUserContentManager* content, const char* source) {
 
 bool queue_event(WindowEntry& window, std::string_view entry) {
   EventQueue& queue = window.events;
-  if (!queue.entries.empty() && queue.entries.size() + entry.size() > kMaxWaitingEvents) return false;
-  if (!queue.entries.empty()) queue.entries += ',';
+  if (!queue.entries.empty() && queue.entries.size() + 1 + entry.size() > kMaxWaitingEventBytes) return false;
+  queue.entries += queue.entries.empty() ? '[' : ',';
   queue.entries += entry;
   // Answered on a later turn: reading a large event and making its answer
   // are each a long step, and they do not hold the main loop together.
@@ -272,9 +302,24 @@ std::string bridge_script(const BridgeKey& key) {
   var create = Object.create;
   var parse = JSON.parse;
   var then = PromiseType.prototype.then;
+  var defineProperty = Object.defineProperty;
   var later = setTimeout;
   var isArray = Array.isArray;
   var handlers = create(null);
+  // A token of this document's own, which names its open calls: the host
+  // answers only the current document's, so that an earlier document whose
+  // script context lives on cannot take the events of this one.
+  var token = '';
+  var bytes = new Uint8Array(16);
+  crypto.getRandomValues(bytes);
+  for (var b = 0; b < bytes.length; b++) token += (bytes[b] < 16 ? '0' : '') + bytes[b].toString(16);
+  // then() asks the promise's constructor for the species of the promise it
+  // makes; an own constructor that is undefined gives the engine's own
+  // Promise, whatever the page does to Promise.prototype.constructor or to
+  // Promise[Symbol.species].
+  var plain = create(null);
+  plain.value = undefined;
+  freeze(plain);
   function copyable(name, value) {
     var kind = typeof value;
     if (kind === 'function' || kind === 'symbol' || kind === 'bigint') {
@@ -303,8 +348,13 @@ std::string bridge_script(const BridgeKey& key) {
       }
     }
   }
+  // A refused call (superseded by a newer document or call) is not opened
+  // again.
+  function stop() {}
   function wait(fresh) {
-    apply(then, apply(post, channel, [{ key: key, cmd: '', args: fresh ? 'start' : '' }]), [receive]);
+    var call = apply(post, channel, [{ key: key, cmd: '', args: fresh ? 'start' : '', document: token }]);
+    defineProperty(call, 'constructor', plain);
+    apply(then, call, [receive, stop]);
   }
   wait(true);
   Object.defineProperty(window, '__ORVEN_BRIDGE__', {

@@ -16,23 +16,36 @@
 namespace orven {
 
 // The events waiting for a window's page, and the page's open call that
-// they are the answer to. The page's bridge keeps one such call open at a
-// time; events that come while none is open wait here, joined as the
-// entries of a JSON list. The answer is made in the script context of the
-// call it answers, on a turn of the main loop of its own.
+// they are the answer to. Each document the window shows names itself with
+// a token its bridge draws at start; only the current document's bridge
+// keeps a call open, one at a time. Events that come while none is open
+// wait here as a JSON list without its closing bracket, so that each event
+// is appended in place. An open call that finds events waiting is answered
+// at once; events that come while a call is open answer it on a later turn
+// of the main loop. The answer is made in the script context of the call it
+// answers.
 struct EventQueue {
+  std::string document;  // the token of the current document's bridge
   WebKitScriptMessageReply* reply = nullptr;
   JSCContext* context = nullptr;
-  std::string entries;
-  guint turn = 0;  // the main loop's source that answers
+  std::string entries;  // "[" and the entries with commas between, or empty
+  guint turn = 0;       // the main loop's source that answers
 
   EventQueue() = default;
   EventQueue(const EventQueue&) = delete;
   EventQueue& operator=(const EventQueue&) = delete;
-  ~EventQueue() {
+  ~EventQueue() { clear(); }
+
+  // Lets go of the open call (unanswered), the events and the pending turn.
+  void clear() {
     if (turn) g_source_remove(turn);
+    turn = 0;
     if (reply) webkit_script_message_reply_unref(reply);
+    reply = nullptr;
     if (context) g_object_unref(context);
+    context = nullptr;
+    std::string().swap(entries);
+    document.clear();
   }
 };
 
@@ -46,9 +59,10 @@ struct WindowEntry {
 };
 
 // The most listeners the page of one window may hold, and the most bytes of
-// events that may wait for it.
+// events that may wait for it (the list's brackets and commas counted; a
+// single event larger than that still waits alone).
 inline constexpr std::size_t kMaxListeners = 4096;
-inline constexpr std::size_t kMaxWaitingEvents = 32u << 20;
+inline constexpr std::size_t kMaxWaitingEventBytes = 32u << 20;
 
 // The longest event name, in bytes, and the most bytes of event names the
 // listeners of one page may hold together.

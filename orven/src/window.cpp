@@ -53,9 +53,15 @@ void make_transparent(GtkWindow* window, WebKitWebView* view) {
 }
 
 // The window shows only the application's own pages: every navigation to
-// another address, and every new window, is refused.
+// another address, every new window, and every response the view cannot
+// show (which would be downloaded) is refused.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    if (webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision))) return FALSE;
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
@@ -107,26 +113,30 @@ void turn_off_speculative_network(WebKitSettings* settings) {
 // Drops onto the view. The engine runs a dropped javascript: link in the
 // page without asking for a navigation decision, and takes dropped text and
 // markup in, so only files pass: a drag must offer a URI list, and every
-// piece of its data must name local files (the URI list and a URL by their
-// file: addresses, text by those or by absolute paths, as file managers
-// offer it). A drag with any other piece is refused whole: that piece never
-// reaches the engine, whose own handlers run after these.
+// piece of its data must name local regular files (the URI list and a URL
+// by their file: addresses, text by those or by absolute paths, as file
+// managers offer it). Anything else that has a path, such as a named pipe,
+// would block the web process in opening it. A drag with any other piece
+// is refused whole: that piece never reaches the engine, whose own
+// handlers run after these.
 constexpr const char* kRefusedDrop = "orven-refused-drop";
 
 bool refused(GdkDragContext* context) { return g_object_get_data(G_OBJECT(context), kRefusedDrop) != nullptr; }
 
 void refuse(GdkDragContext* context) { g_object_set_data(G_OBJECT(context), kRefusedDrop, GINT_TO_POINTER(1)); }
 
+bool regular_file(const char* path) { return g_file_test(path, G_FILE_TEST_IS_REGULAR); }
+
 bool local_file(const char* uri) {
   gchar* host = nullptr;
   gchar* path = g_filename_from_uri(uri, &host, nullptr);
-  const bool local = path && (!host || !g_ascii_strcasecmp(host, "localhost"));
+  const bool local = path && (!host || !g_ascii_strcasecmp(host, "localhost")) && regular_file(path);
   g_free(path);
   g_free(host);
   return local;
 }
 
-// Whether the lines of a text name local files only, and at least one;
+// Whether the lines of a text name local regular files only, and at least one;
 // absolute paths count where they are allowed. A NUL would hide the rest of
 // the text from this check but not from the engine.
 bool names_files(const std::string& text, bool paths) {
@@ -137,7 +147,7 @@ bool names_files(const std::string& text, bool paths) {
   for (gchar** line = lines; *line && only; ++line) {
     g_strstrip(*line);
     if (**line == '\0' || (!paths && **line == '#')) continue;
-    only = local_file(*line) || (paths && g_path_is_absolute(*line));
+    only = local_file(*line) || (paths && g_path_is_absolute(*line) && regular_file(*line));
     ++files;
   }
   g_strfreev(lines);
@@ -184,12 +194,73 @@ void on_drag_data_received(GtkWidget* view, GdkDragContext* context, gint, gint,
   g_signal_stop_emission_by_name(view, "drag-data-received");
 }
 
+// The engine's own context menu keeps only what edits the text under the
+// pointer: copying a selection, and in a field cutting, pasting, deleting,
+// selecting all, an emoji, the input methods and Unicode control
+// characters, and the spelling checker's replacements. Everything that
+// navigates, reloads, opens, saves, downloads, copies an address or
+// inspects goes, and so does learning a word, which writes the personal
+// dictionary. With nothing left, no menu shows.
+bool edits(WebKitContextMenuAction action) {
+  switch (action) {
+    case WEBKIT_CONTEXT_MENU_ACTION_COPY:
+    case WEBKIT_CONTEXT_MENU_ACTION_CUT:
+    case WEBKIT_CONTEXT_MENU_ACTION_PASTE:
+    case WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT:
+    case WEBKIT_CONTEXT_MENU_ACTION_DELETE:
+    case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL:
+    case WEBKIT_CONTEXT_MENU_ACTION_INSERT_EMOJI:
+    case WEBKIT_CONTEXT_MENU_ACTION_INPUT_METHODS:
+    case WEBKIT_CONTEXT_MENU_ACTION_UNICODE:
+    case WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS:
+    case WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND:
+    case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING:
+    case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_GRAMMAR: return true;
+    default: return false;
+  }
+}
+
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
+  // Separators stay only between kept items.
+  bool separated = false, kept_any = false;
+  for (guint i = 0; i < webkit_context_menu_get_n_items(menu);) {
+    WebKitContextMenuItem* item = webkit_context_menu_get_item_at_position(menu, i);
+    if (webkit_context_menu_item_is_separator(item)) {
+      separated = kept_any;
+    } else if (edits(webkit_context_menu_item_get_stock_action(item))) {
+      if (separated) {
+        webkit_context_menu_insert(menu, webkit_context_menu_item_new_separator(), static_cast<gint>(i++));
+        separated = false;
+      }
+      kept_any = true;
+      ++i;
+      continue;
+    }
+    webkit_context_menu_remove(menu, item);
+  }
+  return webkit_context_menu_get_n_items(menu) == 0;
+}
+
+// Nothing is downloaded: a download, from the page or the engine, is
+// cancelled as it starts, and a response the view would not show (which
+// the engine would save instead) is refused.
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) { webkit_download_cancel(download); }
+
+void cancel_downloads(WebKitWebContext* web_context) {
+  if (g_signal_handler_find(web_context, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                            reinterpret_cast<gpointer>(on_download_started), nullptr)) {
+    return;
+  }
+  g_signal_connect(web_context, "download-started", G_CALLBACK(on_download_started), nullptr);
+}
+
 WebKitWebView* create_web_view(App::State& state, const WindowConfig& config, WindowEntry& entry) {
   WebKitWebContext* web_context = state.web_context;
   if (config.incognito) {
     if (!state.ephemeral_context) state.ephemeral_context = make_web_context(state, true);
     web_context = state.ephemeral_context;
   }
+  cancel_downloads(web_context);
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
   // Painting without the accelerated compositor holds about half the memory
@@ -209,6 +280,7 @@ WebKitWebView* create_web_view(App::State& state, const WindowConfig& config, Wi
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), nullptr);
   g_signal_connect(view, "print", G_CALLBACK(on_print), nullptr);
   g_signal_connect(view, "enter-fullscreen", G_CALLBACK(on_enter_fullscreen), nullptr);
+  g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
   if (config.drag_drop) {
     g_signal_connect(view, "drag-motion", G_CALLBACK(on_drag_motion), nullptr);
     g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), nullptr);
@@ -228,6 +300,7 @@ void on_destroy(GtkWidget*, gpointer data) {
   auto& closing = *static_cast<Closing*>(data);
   App::State& state = *closing.state;
   std::erase_if(state.listeners, [&](const Listener& l) { return l.window == closing.entry; });
+  closing.entry->events.clear();
   closing.entry->window = nullptr;
   closing.entry->view = nullptr;
   if (--state.open_windows == 0) gtk_main_quit();

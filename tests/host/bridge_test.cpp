@@ -238,12 +238,13 @@ TEST(Bridge, ArgumentObjectsAreSplitIntoTheirMembers) {
 
 TEST(Bridge, EventsWaitingForAPageAreBounded) {
   orven::WindowEntry window{"main", nullptr};
-  const std::string large(orven::kMaxWaitingEvents / 4 - 1, 'x');  // four of them, with commas between, fit
+  const std::string large(orven::kMaxWaitingEventBytes / 4 - 1,
+                          'x');  // four of them, after "[" with commas between, fit
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(orven::queue_event(window, large)) << i;
   EXPECT_FALSE(orven::queue_event(window, "{}"));
-  EXPECT_EQ(window.events.entries.size(), 4 * large.size() + 3);
+  EXPECT_EQ(window.events.entries.size(), 4 * large.size() + 4);  // "[" and three commas
   orven::WindowEntry other{"other", nullptr};
-  EXPECT_TRUE(orven::queue_event(other, std::string(orven::kMaxWaitingEvents + 1, 'x')));
+  EXPECT_TRUE(orven::queue_event(other, std::string(orven::kMaxWaitingEventBytes + 1, 'x')));
 }
 
 }  // namespace

@@ -1,0 +1,103 @@
+// Events after the page reloads, and against a page that changes the
+// promise machinery: each event reaches the current document once, and a
+// window left alone does no work.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { openWindow } from './window.mjs';
+import { LAB_WORKS } from './probes.mjs';
+import { timeBetween, windowProcessTime } from './process-time.mjs';
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Runs `body` until it returns true; a run that fails while the page is
+// being replaced counts as not yet.
+async function until(w, body, what, ms = 60000) {
+  const deadline = Date.now() + ms;
+  while (Date.now() < deadline) {
+    if (await w.run(body).catch(() => false)) return;
+    await sleep(100);
+  }
+  throw new Error(`${what} did not happen within ${ms} ms`);
+}
+
+// Listens for one event, sends it `count` times one by one and then once
+// more as an end mark, and answers every payload the listener had by the
+// end mark.
+const FORTY_EVENTS = (count) => `
+  const O = window.__ORVEN__;
+  const got = [];
+  await O.signal.listen('proba', (e) => got.push(e.payload));
+  for (let i = 0; i < ${count}; i++) await O.signal.send({ event: 'proba', payload: i });
+  await O.signal.send({ event: 'proba', payload: 'kraj' });
+  for (let i = 0; i < 3000 && got[got.length - 1] !== 'kraj'; i++) await new Promise((r) => setTimeout(r, 10));
+  return got;
+`;
+const expected = (count) => [...Array(count).keys(), 'kraj'];
+
+test('after a reload the new page gets every event once and the idle window does no work', async () => {
+  let group;
+  const w = await openWindow({ onStart: (pid) => (group = pid) });
+  try {
+    await w.run(`window.staro = true; setTimeout(() => location.reload(), 0);`);
+    await until(w, `return window.staro === undefined && document.readyState === 'complete' && typeof S === 'object';`,
+      'the reload');
+    // Left alone, the window settles: once the new page has done its own
+    // start-up work, a stretch of 2 s takes next to no processor time.
+    const stretches = [];
+    for (const deadline = Date.now() + 40000; Date.now() < deadline;) {
+      const before = windowProcessTime(group);
+      await sleep(2000);
+      const used = timeBetween(before, windowProcessTime(group));
+      stretches.push(Object.values(used).reduce((a, b) => a + b, 0));
+      if (stretches.at(-1) < 0.25) break;
+    }
+    assert.ok(stretches.at(-1) < 0.25, `processor seconds of each 2 s left alone after the reload: ${stretches.map((t) => t.toFixed(2)).join(', ')}`);
+
+    assert.deepEqual(await w.run(FORTY_EVENTS(40)), expected(40));
+    assert.equal(await w.run(LAB_WORKS + 'return labWorks();'), true);
+    assert.equal(await w.run('return location.href;'), 'orven://localhost/index.html');
+  } finally {
+    await w.close();
+  }
+});
+
+// The page changes what then() would look up on a promise; the bridge's own
+// open call does not see it. Nothing that calls then() or awaits works while
+// it is changed, so the page changes it only after the body has handed the
+// driver a promise of its answer, and undoes the change once the events are
+// in or a deadline has passed, before it settles that promise.
+test('events still arrive when the page replaces the promise constructor or its species', async () => {
+  const cases = [
+    { name: 'a constructor whose species throws', change: `Promise.prototype.constructor = { [Symbol.species]: function () { throw new Error('nema'); } };` },
+    { name: 'a species that throws', change: `Object.defineProperty(Promise, Symbol.species, { get() { throw new Error('nema'); } });` },
+  ];
+  const seen = {};
+  for (const c of cases) {
+    const w = await openWindow();
+    try {
+      seen[c.name] = await w.run(`
+        const got = [];
+        const O = window.__ORVEN__;
+        await O.signal.listen('proba', (e) => got.push(e.payload));
+        await O.signal.send({ event: 'proba', payload: 'pre' });
+        for (let i = 0; i < 3000 && got.length < 1; i++) await new Promise((r) => setTimeout(r, 10));
+        const species = Object.getOwnPropertyDescriptor(Promise, Symbol.species);
+        return new Promise((resolve) => setTimeout(() => {
+          ${c.change}
+          for (let i = 0; i < 5; i++) O.signal.send({ event: 'proba', payload: i });
+          let turns = 0;
+          const check = () => {
+            if (got.length < 6 && ++turns < 3000) return setTimeout(check, 10);
+            Promise.prototype.constructor = Promise;
+            Object.defineProperty(Promise, Symbol.species, species);
+            resolve(got);
+          };
+          setTimeout(check, 10);
+        }, 0));
+      `);
+    } finally {
+      await w.close();
+    }
+  }
+  assert.deepEqual(seen, Object.fromEntries(cases.map((c) => [c.name, ['pre', 0, 1, 2, 3, 4]])));
+});
