@@ -3,13 +3,19 @@
 import { createServer } from 'node:net';
 
 // Page script defining `sleep` and `labWorks()`, a training run through the
-// train button that answers whether it ended with results.
+// train button that answers whether that run ended with results of its own:
+// results left by an earlier run in the page do not count. A click that
+// starts no run, or a run still going after a minute, is an error.
 export const LAB_WORKS = `
   const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
   const labWorks = async () => {
+    const earlier = S.results;
     $('train').click();
-    for (let i = 0; i < 600 && !S.trained; i++) await sleep(20);
-    return S.trained && S.results.length > 0;
+    if (!trainRunning) throw new Error('the train button started no training run');
+    for (const end = Date.now() + 60000; trainRunning; await sleep(20)) {
+      if (Date.now() > end) throw new Error('the training run did not end within a minute');
+    }
+    return S.trained && S.results !== earlier && S.results.length > 0;
   };
 `;
 

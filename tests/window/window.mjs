@@ -32,7 +32,15 @@
 // window for it. `w.alerts` and `w.fileChoosers` (file chooser requests so far)
 // follow each run. `w.env` is the environment for other programs to run on
 // the window's display, and `w.ended` settles with the host's exit code once
-// the window's process has ended.
+// the window's process has ended. The window's end rejects every other call
+// as a lost answer; `w.closeByKeys('alt+F4')` is the one whose outcome it is:
+// it types the keys and settles with the exit code once the window has
+// ended, or rejects when it is still open at the deadline. xdotool may fail
+// or return after the window is gone; only the window's end counts.
+// `w.toplevels` (and the answer's `toplevels`) lists the host's visible GTK
+// windows as "<type> <title>", read in the host as the last body answered,
+// so that a dialog the host was made to open is seen without waiting on the
+// display.
 import { execFile, spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
@@ -88,8 +96,8 @@ export async function runInWindow(body, options = {}) {
   const w = await startSession(options);
   try {
     const value = await w.run(body);
-    const { alerts, fileChoosers, mainLoopLongestMs, mainLoopStalls } = w;
-    return { value, alerts, fileChoosers, mainLoopLongestMs, mainLoopStalls };
+    const { alerts, fileChoosers, mainLoopLongestMs, mainLoopStalls, toplevels } = w;
+    return { value, alerts, fileChoosers, mainLoopLongestMs, mainLoopStalls, toplevels };
   } finally {
     await w.close();
   }
@@ -158,6 +166,7 @@ async function startSession({ files = [], timeoutMs = 120000, env = {}, wm = fal
     fileChoosers: 0,
     mainLoopLongestMs: 0,
     mainLoopStalls: [],
+    toplevels: [],
     windowId: null,
     env: xenv,
     ended,
@@ -172,6 +181,7 @@ async function startSession({ files = [], timeoutMs = 120000, env = {}, wm = fal
       session.fileChoosers = doc.fileChoosers;
       session.mainLoopLongestMs = doc.mainLoopLongestMs;
       session.mainLoopStalls = doc.mainLoopStalls;
+      session.toplevels = doc.toplevels;
       if ('error' in doc) throw new Error(doc.error);
       return doc.value;
     },
@@ -184,6 +194,18 @@ async function startSession({ files = [], timeoutMs = 120000, env = {}, wm = fal
         ),
         `xdotool ${args[0]}`,
       );
+    },
+    async closeByKeys(...keys) {
+      const typed = await new Promise((resolve) =>
+        execFile('xdotool', ['key', ...keys.map(String)], { env: xenv }, (e, out, err) => resolve(e ? err || e.message : null)),
+      );
+      let timer;
+      const late = new Promise((_, reject) => {
+        timer = setTimeout(() => reject(new Error(
+          `the window was still open ${timeoutMs} ms after the keys ${keys.join(' ')}` +
+          (typed ? ` (xdotool: ${typed.trim()})` : '') + `\n${log}`)), timeoutMs);
+      });
+      return Promise.race([ended, late]).finally(() => clearTimeout(timer));
     },
     async close() {
       connection.end();
