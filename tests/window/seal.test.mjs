@@ -217,13 +217,22 @@ test('link clicks of every target, from the page and from a frame, open no conne
         a.target = ${JSON.stringify(c.target)};
         a.textContent = 'veza';
         a.style.cssText = 'position: fixed; left: 0; top: 0; width: 300px; height: 200px; z-index: 9999; background: #fff';
+        window.pointed = [];
+        a.addEventListener('mousemove', () => pointed.push('moved'));
+        a.addEventListener('click', () => pointed.push('clicked'));
         document.body.append(a);
+      `);
+      // The page has seen the pointer over the link, then the click.
+      const seen = (what) => w.run(`
+        for (const end = Date.now() + 60000; !pointed.includes('${what}'); await new Promise((r) => setTimeout(r, 20))) {
+          if (Date.now() > end) throw new Error('the link saw no ${what} within a minute');
+        }
       `);
       await w.xdotool('mousemove', '--window', w.windowId, 100, 60);
       await w.xdotool('mousemove', '--window', w.windowId, 150, 100);
-      await sleep(300);
+      await seen('moved');
       await w.xdotool('click', 1);
-      await sleep(300);
+      await seen('clicked');
       await w.run(`$('veza').remove();`);
     }
     await sleep(2000);
