@@ -242,6 +242,32 @@ test('a page holds a bounded number of listeners', async () => {
   assert.equal(v.lab, true);
 });
 
+test('events beyond what may wait for a page are refused; those that fit all arrive, once each', async () => {
+  const v = await run(`
+    let got = 0;
+    await O.signal.listen('puno', () => got++);
+    // All sent in one go, about 70 MB: the page takes no event in before the
+    // last is sent, so at most one answer goes out before they have all been
+    // read, and far more than the 32 MB that may wait for a page are left.
+    const payload = 'x'.repeat(1000000);
+    const sends = [];
+    for (let i = 0; i < 70; i++) sends.push(outcome(O.signal.send({ event: 'puno', payload }), 60000));
+    const answers = await Promise.all(sends);
+    const accepted = answers.filter((a) => 'ok' in a).length;
+    await until(() => got >= accepted, 'every accepted event heard');
+    await lastEvent();
+    return {
+      accepted, got,
+      refused: [...new Set(answers.filter((a) => !('ok' in a)).map((a) => a.error || JSON.stringify(a)))],
+      lab: await labWorks(),
+    };
+  `);
+  assert.deepEqual(v.refused, ['send refused: too many events wait for a page already']);
+  assert.ok(v.accepted >= 33 && v.accepted < 70, `${v.accepted} of 70 events accepted`);
+  assert.equal(v.got, v.accepted);
+  assert.equal(v.lab, true);
+});
+
 test('page script that replaces what the bridge calls never sees the key', async () => {
   const v = await run(`
     const seen = [];
@@ -328,9 +354,14 @@ test('frames, popups and other documents get no bridge and cannot use the channe
     // A frame of the application's own page is the application's content,
     // but it is not the top document: no bridge is put into it.
     const own = frame('own', (f) => { f.src = 'orven://localhost/index.html'; });
-    for (let i = 0; i < 200 && !(own.contentWindow.document.getElementById('train') && own.contentWindow.document.readyState === 'complete'); i++) await sleep(20);
+    await until(() => own.contentWindow.document.getElementById('train') && own.contentWindow.document.readyState === 'complete',
+      "the frame of the application's own page loading");
     const ownWindow = own.contentWindow;
-    await sleep(300);
+    // The blank frame keeps its first document, which the page can write the
+    // probe into: its report is the one that must come.
+    blank.contentDocument.write(probe);
+    blank.contentDocument.close();
+    await until(() => reports.blank, "the blank frame's report");
     const popup = window.open('about:blank');
     return {
       reports,
@@ -343,13 +374,10 @@ test('frames, popups and other documents get no bridge and cannot use the channe
       lab: await labWorks(),
     };
   `);
-  for (const name of ['data', 'sandboxed', 'srcdoc', 'blob']) {
-    const r = v.reports[name];
-    if (!r) continue;  // a frame the view did not load at all cannot call either
-    assert.equal(r.bridge, 'undefined', name);
-    assert.equal(r.api, 'undefined', name);
-    assert.match(r.answer, /^refused|no channel/, name);
-  }
+  // A frame's navigation away from the application's pages is refused, so
+  // the data, sandboxed, srcdoc and blob frames never run the probe at all;
+  // the blank frame runs it and is refused.
+  assert.deepEqual(v.reports, { blank: { frame: 'blank', bridge: 'undefined', api: 'undefined', answer: "refused: not the application's page" } });
   assert.equal(v.ownLoaded, true);
   assert.equal(v.ownBridge, 'undefined undefined');
   assert.deepEqual(v.ownCall, { error: "refused: not the application's page" });
