@@ -410,12 +410,15 @@ test('nothing leaves the window: requests to other addresses are blocked, naviga
     results.file = await outcome(fetch(${JSON.stringify(pathToFileURL(file).href)}).then((r) => r.text()));
     // Navigations away from the application's pages.
     const page = location.href;
+    // A navigation starts on a task after the assignment and asks the host
+    // for its decision then; a bridge call made after that task is answered
+    // after the decision, which the page has by the time the answer comes.
     for (const target of [url + 'page', 'orven://user:pw@localhost/index.html', 'orven://localhost/nema.html']) {
       location.href = target;
-      await sleep(700);
+      await sleep(0);
+      await O.window.readTitle();
       results['stayed ' + target] = location.href === page && typeof S === 'object';
     }
-    await sleep(500);
     results.title = await outcome(O.window.readTitle());
     results.lab = await labWorks();
     return results;

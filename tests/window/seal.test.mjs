@@ -11,14 +11,11 @@ import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { promisify } from 'node:util';
 import { openWindow } from './window.mjs';
-import { LAB_WORKS } from './probes.mjs';
+import { LAB_WORKS, lastConnection } from './probes.mjs';
 
 const BUILD = new URL('../../build/', import.meta.url);
 const LOOKUP_GUARD = fileURLToPath(new URL('libvirelka-lookup-guard.so', BUILD));
 const DRAG_SOURCE = fileURLToPath(new URL('virelka-drag-source', BUILD));
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
 
 // The window's state as the window manager keeps it, and its size.
 async function windowState(w) {
@@ -105,21 +102,27 @@ test('the fullscreen API leaves the real window as it is, even after a real clic
 // Loopback listeners that count the connections made to each, and the names
 // the window's processes look up (through the lookup guard); each case has a
 // port and a name of its own, so that whatever reaches out names its case.
+// Both are read once the window's processes have all ended and a connection
+// of the test's own has reached each listener after whatever came before.
 async function withNetworkWatch(cases, body) {
   const dir = mkdtempSync(join(tmpdir(), 'virelka-network-'));
   const lookups = join(dir, 'lookups.txt');
   writeFileSync(lookups, '');
   const connections = [];
   const servers = [];
+  const seen = new Map();
   try {
     const addresses = [];
     for (const [i, c] of cases.entries()) {
+      const ports = [];
       const server = createServer((socket) => {
-        connections.push(c.tag);
+        ports.push(socket.remotePort);
+        connections.push({ tag: c.tag, port: socket.remotePort });
         socket.destroy();
       });
       await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
       servers.push(server);
+      seen.set(server, ports);
       const port = server.address().port;
       addresses.push({ ...c, url: c.name ? `${c.scheme}://case-${i}.invalid/` : `${c.scheme}://127.0.0.1:${port}/` });
     }
@@ -130,11 +133,15 @@ async function withNetworkWatch(cases, body) {
     } finally {
       await w.close();
     }
+    for (const [server, ports] of seen) {
+      const own = await lastConnection(server, ports);
+      connections.splice(connections.findLastIndex((x) => x.port === own), 1);
+    }
     const names = readFileSync(lookups, 'utf8').split('\n').filter(Boolean).map((line) => {
       const i = Number((line.match(/case-(\d+)\.invalid/) || [])[1]);
       return Number.isNaN(i) ? line : `${cases[i].tag} (${line.split('\t')[0]})`;
     });
-    return { value, connections, lookups: names };
+    return { value, connections: connections.map((x) => x.tag), lookups: names };
   } finally {
     for (const server of servers) server.close();
     rmSync(dir, { recursive: true, force: true });
@@ -235,7 +242,6 @@ test('link clicks of every target, from the page and from a frame, open no conne
       await seen('clicked');
       await w.run(`$('veza').remove();`);
     }
-    await sleep(2000);
     return w.run(LAB_WORKS + 'return { page: location.href, lab: await labWorks() };');
   });
   assert.deepEqual({ connections, lookups }, { connections: [], lookups: [] });

@@ -83,6 +83,20 @@ function startWindow(dir, driver, { env = {}, wm = false, prefix = [] } = {}) {
   });
 }
 
+// Waits until no process of the process group is left (SIGKILL has been
+// sent to it), so that nothing of a closed window still runs.
+async function groupGone(group) {
+  for (const end = Date.now() + 60000; ; await new Promise((r) => setTimeout(r, 20))) {
+    try {
+      process.kill(-group, 0);
+    } catch (e) {
+      if (e.code === 'ESRCH') return;
+      throw e;
+    }
+    if (Date.now() > end) throw new Error(`processes of the window's group ${group} still ran a minute after it was killed`);
+  }
+}
+
 function removeFolder(dir) {
   try {
     rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
@@ -207,12 +221,17 @@ async function startSession({ files = [], timeoutMs = 120000, env = {}, wm = fal
       });
       return Promise.race([ended, late]).finally(() => clearTimeout(timer));
     },
+    // Settles once every process of the window has gone.
     async close() {
       connection.end();
       await Promise.race([ended, new Promise((r) => setTimeout(r, 3000))]);
       kill();
-      server.close();
-      removeFolder(dir);
+      try {
+        await groupGone(child.pid);
+      } finally {
+        server.close();
+        removeFolder(dir);
+      }
     },
   };
   return session;
