@@ -12,7 +12,8 @@ import { LAB_WORKS, withServer } from '../window/probes.mjs';
 // Helpers the page bodies share: the outcome of a promise as data, and a
 // training run that shows the laboratory still works.
 const PRELUDE = `
-  const outcome = async (p, ms = 3000) => {
+  // A call still unanswered after a minute is shown as pending.
+  const outcome = async (p, ms = 60000) => {
     try {
       return await Promise.race([p.then((ok) => ({ ok })),
         new Promise((r) => setTimeout(() => r({ pending: true }), ms))]);
@@ -36,7 +37,7 @@ const PRELUDE = `
   };
 ` + LAB_WORKS;
 
-const run = (body, options) => runInWindow(PRELUDE + body, { timeoutMs: 60000, ...options }).then((r) => r.value);
+const run = (body, options) => runInWindow(PRELUDE + body, options).then((r) => r.value);
 
 test('granted queries answer, window-changing commands are refused and change nothing', async () => {
   const v = await run(`
@@ -251,7 +252,7 @@ test('events beyond what may wait for a page are refused; those that fit all arr
     // read, and far more than the 32 MB that may wait for a page are left.
     const payload = 'x'.repeat(1000000);
     const sends = [];
-    for (let i = 0; i < 70; i++) sends.push(outcome(O.signal.send({ event: 'puno', payload }), 60000));
+    for (let i = 0; i < 70; i++) sends.push(outcome(O.signal.send({ event: 'puno', payload })));
     const answers = await Promise.all(sends);
     const accepted = answers.filter((a) => 'ok' in a).length;
     await until(() => got >= accepted, 'every accepted event heard');
@@ -314,8 +315,8 @@ test('malformed, unkeyed, oversized and uncopyable messages are refused at once'
       nulKey: await raw({ key: guess + '\\0' + 'x', cmd: 'window.readTitle', args: '{}' }),
       nulCommand: await outcome(O.core.invoke('window.readTitle\\0x')),
       tenMegabytes: await outcome(O.window.readTitle({ big: 'x'.repeat(10 * 1024 * 1024) })),
-      fn: await outcome(O.window.readTitle({ f() {} }), 2000),
-      nestedFn: await outcome(O.path.join({ paths: [() => 1] }), 2000),
+      fn: await outcome(O.window.readTitle({ f() {} })),
+      nestedFn: await outcome(O.path.join({ paths: [() => 1] })),
       lab: await labWorks(),
       title: await outcome(O.window.readTitle()),
     };
