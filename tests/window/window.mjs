@@ -40,7 +40,7 @@
 // `w.toplevels` (and the answer's `toplevels`) lists the host's visible GTK
 // windows as "<type> <title>", read in the host as the last body answered,
 // so that a dialog the host was made to open is seen without waiting on the
-// display.
+// display. `w.close()` settles once every process of the window has ended.
 import { execFile, spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
@@ -210,14 +210,15 @@ async function startSession({ files = [], timeoutMs = 120000, env = {}, wm = fal
       );
     },
     async closeByKeys(...keys) {
-      const typed = await new Promise((resolve) =>
-        execFile('xdotool', ['key', ...keys.map(String)], { env: xenv }, (e, out, err) => resolve(e ? err || e.message : null)),
-      );
+      let typed = null;
+      execFile('xdotool', ['key', ...keys.map(String)], { env: xenv }, (e, out, err) => {
+        if (e) typed = (err || e.message).trim();
+      });
       let timer;
       const late = new Promise((_, reject) => {
         timer = setTimeout(() => reject(new Error(
           `the window was still open ${timeoutMs} ms after the keys ${keys.join(' ')}` +
-          (typed ? ` (xdotool: ${typed.trim()})` : '') + `\n${log}`)), timeoutMs);
+          (typed ? ` (xdotool: ${typed})` : '') + `\n${log}`)), timeoutMs);
       });
       return Promise.race([ended, late]).finally(() => clearTimeout(timer));
     },
