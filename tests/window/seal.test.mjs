@@ -27,7 +27,8 @@ async function windowState(w) {
 test('window.print() opens no dialog and returns at once, and the window still closes', async () => {
   const w = await openWindow({ wm: true });
   try {
-    const before = (await w.run('return null;'), w.toplevels);
+    await w.run('return null;');
+    const before = w.toplevels;
     await w.run(`
       window.printed = new Promise((resolve) => setTimeout(() => {
         const start = performance.now();
@@ -37,6 +38,7 @@ test('window.print() opens no dialog and returns at once, and the window still c
     `);
     // The host has handled every print request before it is given the
     // answer of a body that waited for them: a dialog would be open by then.
+    // A print that waits on a dialog keeps this body from ever answering.
     const printedIn = await w.run('return await window.printed;');
     assert.deepEqual(w.toplevels, before);
     assert.ok(printedIn < 1000, `20 calls took ${printedIn} ms`);
