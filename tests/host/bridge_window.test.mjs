@@ -6,22 +6,38 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { runInWindow } from '../window/window.mjs';
+import { openWindow, runInWindow } from '../window/window.mjs';
 import { LAB_WORKS, withServer } from '../window/probes.mjs';
 
 // Helpers the page bodies share: the outcome of a promise as data, and a
 // training run that shows the laboratory still works.
 const PRELUDE = `
-  const outcome = async (p, ms = 3000) => {
+  // A call still unanswered after a minute is shown as pending.
+  const outcome = async (p, ms = 60000) => {
     try {
       return await Promise.race([p.then((ok) => ({ ok })),
         new Promise((r) => setTimeout(() => r({ pending: true }), ms))]);
     } catch (e) { return { error: String((e && e.message) || e) }; }
   };
   const O = window.__ORVEN__;
+  // Polls until ready() holds, or fails naming what it waited for.
+  const until = async (ready, what, ms = 60000) => {
+    for (const end = Date.now() + ms; !ready(); await new Promise((r) => setTimeout(r, 10))) {
+      if (Date.now() > end) throw new Error('not within ' + ms + ' ms: ' + what);
+    }
+  };
+  // An event of its own sent last, once it has come back: every event sent
+  // before it has reached the page by then, as events arrive in order.
+  const lastEvent = async () => {
+    let heard = false;
+    const id = await O.signal.listen('poslednji', () => { heard = true; });
+    await O.signal.send({ event: 'poslednji' });
+    await until(() => heard, 'the last event coming back');
+    await O.signal.unlisten(id);
+  };
 ` + LAB_WORKS;
 
-const run = (body, options) => runInWindow(PRELUDE + body, { timeoutMs: 60000, ...options }).then((r) => r.value);
+const run = (body, options) => runInWindow(PRELUDE + body, options).then((r) => r.value);
 
 test('granted queries answer, window-changing commands are refused and change nothing', async () => {
   const v = await run(`
@@ -67,72 +83,82 @@ test('events reach the listeners of the page', async () => {
     await O.signal.send({ event: 'ucitano', payload: { redova: 3 } });
     await O.signal.sendTo({ target: 'main', event: 'ucitano', payload: 'drugi' });
     await O.signal.send({ event: 'drugo', payload: 1 });
-    for (let i = 0; i < 100 && got.length < 2; i++) await sleep(10);
+    await until(() => got.length >= 2, 'two events heard');
     await O.signal.unlisten(id);
     await O.signal.send({ event: 'ucitano', payload: 'posle' });
-    await sleep(200);
+    await lastEvent();
     return got;
   `);
   assert.deepEqual(v, [{ redova: 3 }, 'drugi']);
 });
 
 test('a listener runs without a user activation: full screen, clipboard, pointer lock and file chooser are refused', async () => {
-  // The driver's own script runs as a user's action: wait until that has run
-  // out, so that only the event could give the listener one.
-  const { value: v, fileChoosers } = await runInWindow(PRELUDE + `
-    for (let i = 0; i < 1200 && navigator.userActivation.isActive; i++) await sleep(50);
-    const before = navigator.userActivation.isActive;
-    const input = document.createElement('input');
-    input.type = 'file';
-    document.body.append(input);
-    const picked = [], pointer = [];
-    input.addEventListener('change', () => picked.push('change'));
-    input.addEventListener('cancel', () => picked.push('cancel'));
-    document.addEventListener('pointerlockchange', () => pointer.push('change'));
-    document.addEventListener('pointerlockerror', () => pointer.push('error'));
-    // A call the page no longer has at all (the fullscreen API is off in the
-    // window) counts as refused too.
-    const settle = (call) => new Promise((resolve) => resolve(call())).then(() => 'allowed', (e) => 'refused ' + e.name);
-    let seen;
-    const heard = new Promise((resolve) => { seen = resolve; });
-    await O.signal.listen('go', () => {
-      const active = navigator.userActivation.isActive;
-      const fullscreen = settle(() => document.documentElement.requestFullscreen());
-      const clipboard = settle(() => navigator.clipboard.writeText('x'));
-      const lock = document.documentElement.requestPointerLock();
+  const w = await openWindow({ timeoutMs: 120000 });
+  try {
+    // The driver's own script runs as a user's action: wait until that has
+    // run out, so that only the event could give the listener one.
+    const v = await w.run(PRELUDE + `
+      await until(() => !navigator.userActivation.isActive, 'the driver\\'s user activation running out');
+      const input = document.createElement('input');
+      input.type = 'file';
+      document.body.append(input);
+      const picked = window.picked = [], pointer = [];
+      input.addEventListener('change', () => picked.push('change'));
+      input.addEventListener('cancel', () => picked.push('cancel'));
+      document.addEventListener('pointerlockchange', () => pointer.push('change'));
+      document.addEventListener('pointerlockerror', () => pointer.push('error'));
+      // A call the page no longer has at all (the fullscreen API is off in the
+      // window) counts as refused too.
+      const settle = (call) => new Promise((resolve) => resolve(call())).then(() => 'allowed', (e) => 'refused ' + e.name);
+      let inside = null;
+      await O.signal.listen('go', () => {
+        const active = navigator.userActivation.isActive;
+        const fullscreen = settle(() => document.documentElement.requestFullscreen());
+        const clipboard = settle(() => navigator.clipboard.writeText('x'));
+        const lock = document.documentElement.requestPointerLock();
+        input.click();
+        inside = { active, fullscreen, clipboard, lock };
+      });
+      await O.signal.send({ event: 'go' });
+      await until(() => inside, 'the listener called');
+      await until(() => pointer.length > 0, 'the pointer lock answered');
+      return {
+        active: inside.active,
+        fullscreen: await inside.fullscreen,
+        fullscreenElement: document.fullscreenElement === null ? null : 'set',
+        clipboard: await inside.clipboard,
+        // This engine's requestPointerLock answers with a promise.
+        lock: inside.lock instanceof Promise ? await settle(() => inside.lock) : typeof inside.lock,
+        pointer,
+        pointerLockElement: document.pointerLockElement === null ? null : 'set',
+        lab: await labWorks(),
+      };
+    `);
+    assert.equal(v.active, false);
+    assert.match(v.fullscreen, /^refused/);
+    assert.equal(v.fullscreenElement, null);
+    assert.match(v.clipboard, /^refused/);
+    assert.match(v.lock, /^refused/);
+    assert.deepEqual(v.pointer, ['error']);
+    assert.equal(v.pointerLockElement, null);
+    assert.equal(v.lab, true);
+    // A file input clicked from the driver's script, which is a user's
+    // action, opens the chooser (cancelled by the driver): the listener's
+    // request, made before it, would have been handled before this one.
+    const after = await w.run(PRELUDE + `
+      const input = document.createElement('input');
+      input.type = 'file';
+      document.body.append(input);
+      let cancelled = false;
+      input.addEventListener('cancel', () => { cancelled = true; });
       input.click();
-      seen({ active, fullscreen, clipboard, lock: lock && typeof lock.then === 'function' ? settle(() => lock) : null });
-    });
-    await O.signal.send({ event: 'go' });
-    const inside = await Promise.race([heard, sleep(5000).then(() => null)]);
-    if (!inside) return { heard: false };
-    await sleep(1500);
-    return {
-      heard: true,
-      before,
-      active: inside.active,
-      fullscreen: await inside.fullscreen,
-      fullscreenElement: document.fullscreenElement === null ? null : 'set',
-      clipboard: await inside.clipboard,
-      lock: inside.lock && await inside.lock,
-      pointer,
-      pointerLockElement: document.pointerLockElement === null ? null : 'set',
-      picked,
-      lab: await labWorks(),
-    };
-  `, { timeoutMs: 120000 });
-  assert.equal(v.heard, true);
-  assert.equal(v.before, false);
-  assert.equal(v.active, false);
-  assert.match(v.fullscreen, /^refused/);
-  assert.equal(v.fullscreenElement, null);
-  assert.match(v.clipboard, /^refused/);
-  if (v.lock !== null) assert.match(v.lock, /^refused/);
-  assert.deepEqual(v.pointer, ['error']);
-  assert.equal(v.pointerLockElement, null);
-  assert.deepEqual(v.picked, []);
-  assert.equal(fileChoosers, 0);
-  assert.equal(v.lab, true);
+      await until(() => cancelled, 'a chooser opened from a user action being cancelled');
+      return window.picked;
+    `);
+    assert.deepEqual({ picked: after, fileChoosers: w.fileChoosers }, { picked: [], fileChoosers: 1 });
+  } finally {
+    await w.close();
+  }
 });
 
 test('argument values are kept whole or refused, payloads arrive whole with __proto__ as their own key', async () => {
@@ -160,8 +186,8 @@ test('argument values are kept whole or refused, payloads arrive whole with __pr
     for (const [k, p] of Object.entries(calls)) answers[k] = await outcome(p);
     await O.signal.send({ event: '\\u{1F600}a', payload: 'a\\0b\\ud800c\\udc00' });
     await O.signal.send({ event: 'go', payload: JSON.parse('{"__proto__": {"polluted": true}, "x": 1}') });
-    for (let i = 0; i < 100 && got.length < 3; i++) await sleep(10);
-    await sleep(200);
+    await until(() => got.length >= 3, 'three events heard');
+    await lastEvent();
     const proto = got.find(([name]) => name === 'go');
     return {
       answers,
@@ -206,12 +232,40 @@ test('a page holds a bounded number of listeners', async () => {
     await O.signal.unlisten(ids.pop());
     const again = await outcome(O.signal.listen('mnogo', () => got++));
     await O.signal.send({ event: 'mnogo', payload: 'x'.repeat(1000000) });
-    for (let i = 0; i < 500 && got < 4096; i++) await sleep(10);
+    await until(() => got >= 4096, 'every listener called');
+    await O.signal.unlisten(again.ok);
+    await lastEvent();
     return { over, again: typeof again.ok, got, lab: await labWorks() };
   `);
   assert.deepEqual(v.over, { error: 'listen refused: a page holds at most 4096 listeners' });
   assert.equal(v.again, 'number');
   assert.equal(v.got, 4096);
+  assert.equal(v.lab, true);
+});
+
+test('events beyond what may wait for a page are refused; those that fit all arrive, once each', async () => {
+  const v = await run(`
+    let got = 0;
+    await O.signal.listen('puno', () => got++);
+    // All sent in one go, about 70 MB: the page takes no event in before the
+    // last is sent, so at most one answer goes out before they have all been
+    // read, and far more than the 32 MB that may wait for a page are left.
+    const payload = 'x'.repeat(1000000);
+    const sends = [];
+    for (let i = 0; i < 70; i++) sends.push(outcome(O.signal.send({ event: 'puno', payload })));
+    const answers = await Promise.all(sends);
+    const accepted = answers.filter((a) => 'ok' in a).length;
+    await until(() => got >= accepted, 'every accepted event heard');
+    await lastEvent();
+    return {
+      accepted, got,
+      refused: [...new Set(answers.filter((a) => !('ok' in a)).map((a) => a.error || JSON.stringify(a)))],
+      lab: await labWorks(),
+    };
+  `);
+  assert.deepEqual(v.refused, ['send refused: too many events wait for a page already']);
+  assert.ok(v.accepted >= 33 && v.accepted < 70, `${v.accepted} of 70 events accepted`);
+  assert.equal(v.got, v.accepted);
   assert.equal(v.lab, true);
 });
 
@@ -261,8 +315,8 @@ test('malformed, unkeyed, oversized and uncopyable messages are refused at once'
       nulKey: await raw({ key: guess + '\\0' + 'x', cmd: 'window.readTitle', args: '{}' }),
       nulCommand: await outcome(O.core.invoke('window.readTitle\\0x')),
       tenMegabytes: await outcome(O.window.readTitle({ big: 'x'.repeat(10 * 1024 * 1024) })),
-      fn: await outcome(O.window.readTitle({ f() {} }), 2000),
-      nestedFn: await outcome(O.path.join({ paths: [() => 1] }), 2000),
+      fn: await outcome(O.window.readTitle({ f() {} })),
+      nestedFn: await outcome(O.path.join({ paths: [() => 1] })),
       lab: await labWorks(),
       title: await outcome(O.window.readTitle()),
     };
@@ -301,9 +355,14 @@ test('frames, popups and other documents get no bridge and cannot use the channe
     // A frame of the application's own page is the application's content,
     // but it is not the top document: no bridge is put into it.
     const own = frame('own', (f) => { f.src = 'orven://localhost/index.html'; });
-    for (let i = 0; i < 200 && !(own.contentWindow.document.getElementById('train') && own.contentWindow.document.readyState === 'complete'); i++) await sleep(20);
+    await until(() => own.contentWindow.document.getElementById('train') && own.contentWindow.document.readyState === 'complete',
+      "the frame of the application's own page loading");
     const ownWindow = own.contentWindow;
-    await sleep(300);
+    // The blank frame keeps its first document, which the page can write the
+    // probe into: its report is the one that must come.
+    blank.contentDocument.write(probe);
+    blank.contentDocument.close();
+    await until(() => reports.blank, "the blank frame's report");
     const popup = window.open('about:blank');
     return {
       reports,
@@ -316,13 +375,10 @@ test('frames, popups and other documents get no bridge and cannot use the channe
       lab: await labWorks(),
     };
   `);
-  for (const name of ['data', 'sandboxed', 'srcdoc', 'blob']) {
-    const r = v.reports[name];
-    if (!r) continue;  // a frame the view did not load at all cannot call either
-    assert.equal(r.bridge, 'undefined', name);
-    assert.equal(r.api, 'undefined', name);
-    assert.match(r.answer, /^refused|no channel/, name);
-  }
+  // A frame's navigation away from the application's pages is refused, so
+  // the data, sandboxed, srcdoc and blob frames never run the probe at all;
+  // the blank frame runs it and is refused.
+  assert.deepEqual(v.reports, { blank: { frame: 'blank', bridge: 'undefined', api: 'undefined', answer: "refused: not the application's page" } });
   assert.equal(v.ownLoaded, true);
   assert.equal(v.ownBridge, 'undefined undefined');
   assert.deepEqual(v.ownCall, { error: "refused: not the application's page" });
@@ -355,12 +411,15 @@ test('nothing leaves the window: requests to other addresses are blocked, naviga
     results.file = await outcome(fetch(${JSON.stringify(pathToFileURL(file).href)}).then((r) => r.text()));
     // Navigations away from the application's pages.
     const page = location.href;
+    // A navigation starts on a task after the assignment and asks the host
+    // for its decision then; a bridge call made after that task is answered
+    // after the decision, which the page has by the time the answer comes.
     for (const target of [url + 'page', 'orven://user:pw@localhost/index.html', 'orven://localhost/nema.html']) {
       location.href = target;
-      await sleep(700);
+      await sleep(0);
+      await O.window.readTitle();
       results['stayed ' + target] = location.href === page && typeof S === 'object';
     }
-    await sleep(500);
     results.title = await outcome(O.window.readTitle());
     results.lab = await labWorks();
     return results;

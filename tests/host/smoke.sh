@@ -28,7 +28,7 @@ check() {  # check <what> <actual> <expected>
 
 "$host" >"$tmp/host.out" 2>&1 &
 pid=$!
-win=$(timeout 30 xdotool search --sync --onlyvisible --name '^Virelka - Quillane$' | head -1)
+win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Virelka - Quillane$' | head -1)
 [ -n "$win" ] || { echo "FAIL: no window"; cat "$tmp/host.out"; exit 1; }
 
 info=$(xwininfo -id "$win")
@@ -52,7 +52,8 @@ check "not above others" "$(has '_NET_WM_STATE_ABOVE')" no
 mkdir -p "$shots"
 shot=$shots/virelka-window.png
 painted=no
-for _ in $(seq 1 60); do
+deadline=$((SECONDS + 60))
+while [ $SECONDS -lt $deadline ]; do
   /usr/bin/import -window "$win" "$shot" 2>/dev/null || true
   spread=$(/usr/bin/convert "$shot" -format '%[fx:standard_deviation > 0.02 ? 1 : 0]' info: 2>/dev/null || echo 0)
   if [ "$spread" = 1 ]; then painted=yes; break; fi
@@ -74,7 +75,8 @@ check "no runtime folder variable" "$(names "$(pgrep -P "$pid" | head -1)" | gre
 "$host" >"$tmp/second.out" 2>&1 &
 second=$!
 count=0
-for _ in $(seq 1 60); do
+deadline=$((SECONDS + 60))
+while [ $SECONDS -lt $deadline ]; do
   count=$(xdotool search --onlyvisible --name '^Virelka - Quillane$' 2>/dev/null | wc -l)
   [ "$count" -ge 2 ] && break
   sleep 0.25

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { chmodSync, mkdirSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { runInWindow } from '../window/window.mjs';
 import { LAB_WORKS, withServer } from '../window/probes.mjs';
 
@@ -79,4 +80,22 @@ test('with no usable temporary folder the window never opens: one line, exit cod
     chmodSync(join(dir, 'tmp'), 0o755);
     rmSync(dir, { recursive: true, force: true });
   }
+});
+
+test('an engine without the setting that turns off link preconnection never opens the window: exit code 101', async () => {
+  const hider = fileURLToPath(new URL('../../build/libvirelka-feature-hider.so', import.meta.url));
+  const start = (feature) => runInWindow('return location.href;', {
+    timeoutMs: 60000,
+    env: { LD_PRELOAD: hider, VIRELKA_HIDDEN_FEATURE: feature },
+  });
+  // Hiding a feature the window does not ask for changes nothing.
+  assert.equal((await start('NoSuchFeature')).value, 'orven://localhost/index.html');
+  const error = await start('LinkPreconnect').then(
+    (r) => assert.fail(`the page loaded: ${JSON.stringify(r)}`),
+    (e) => e.message);
+  const lines = error.split('\n').filter((l) => l !== '');
+  assert.equal(lines[0], 'the window ended (101) without an answer');
+  assert.match(lines[1], /^fatal error in thread 'main' at orven\/src\/window\.cpp:\d+:$/);
+  assert.match(lines[2], /the web view has no setting for the feature LinkPreconnect/);
+  assert.equal(lines.length, 3, error);
 });

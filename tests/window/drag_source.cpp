@@ -5,8 +5,12 @@
 // shows a 200 by 200 window titled "izvor" at X, Y whose whole area can be
 // dragged with the first button, offering each TARGET (a type such as
 // text/uri-list) with its DATA. text/x-moz-url is offered in UTF-16, as
-// browsers offer it; every other type as the bytes given. When the drag ends
-// it prints "dropped" or "not dropped" and the program ends.
+// browsers offer it; every other type as the bytes given. Once the drag has
+// begun it prints "over <window>" each time the window the drag would drop
+// onto changes (its X id in decimal, or 0 for none), so that a test can
+// release the button over the window it means; when the drag ends it prints
+// "dropped" or "not dropped" and the program ends.
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -24,6 +28,8 @@ struct Offer {
 
 std::vector<Offer> offers;
 bool failed = false;
+GdkDragContext* dragging = nullptr;
+unsigned long over = 0;
 
 void on_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* selection, guint info, guint, gpointer) {
   const Offer& offer = offers.at(info);
@@ -39,6 +45,27 @@ void on_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* selection, guint
                          static_cast<gint>(offer.data.size()));
 }
 
+// The window under the drag as the drag's own state holds it, read on every
+// turn of a short timeout while the drag lasts.
+gboolean watch_destination(gpointer) {
+  if (!dragging) return G_SOURCE_REMOVE;
+  GdkWindow* dest = gdk_drag_context_get_dest_window(dragging);
+  const unsigned long now = dest && GDK_IS_X11_WINDOW(dest) ? GDK_WINDOW_XID(dest) : 0;
+  if (now != over) {
+    over = now;
+    std::printf("over %lu\n", over);
+    std::fflush(stdout);
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+void on_drag_begin(GtkWidget*, GdkDragContext* context, gpointer) {
+  dragging = context;
+  std::printf("over 0\n");
+  std::fflush(stdout);
+  g_timeout_add(10, watch_destination, nullptr);
+}
+
 // A drop the destination refused (or that found no destination) fails;
 // returning TRUE leaves out GTK's animation of the drag flying back.
 gboolean on_drag_failed(GtkWidget*, GdkDragContext*, GtkDragResult, gpointer) {
@@ -47,6 +74,7 @@ gboolean on_drag_failed(GtkWidget*, GdkDragContext*, GtkDragResult, gpointer) {
 }
 
 void on_drag_end(GtkWidget*, GdkDragContext*, gpointer) {
+  dragging = nullptr;
   std::printf("%s\n", failed ? "not dropped" : "dropped");
   std::fflush(stdout);
   gtk_main_quit();
@@ -75,6 +103,7 @@ int main(int argc, char** argv) {
   gtk_container_add(GTK_CONTAINER(window), area);
   gtk_drag_source_set(area, GDK_BUTTON1_MASK, targets.data(), static_cast<gint>(targets.size()),
                       static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
+  g_signal_connect(area, "drag-begin", G_CALLBACK(on_drag_begin), nullptr);
   g_signal_connect(area, "drag-data-get", G_CALLBACK(on_data_get), nullptr);
   g_signal_connect(area, "drag-failed", G_CALLBACK(on_drag_failed), nullptr);
   g_signal_connect(area, "drag-end", G_CALLBACK(on_drag_end), nullptr);

@@ -13,6 +13,8 @@ const WATCH = `
     : n.id || n.tagName.toLowerCase();
   window.focusLog = [];
   document.addEventListener('focusin', (e) => focusLog.push(focusName(e.target)));
+  // Tab past the last element takes the focus out of the page for a step.
+  window.addEventListener('blur', () => focusLog.push('(outside)'));
 `;
 const FOCUS = `
   const a = document.activeElement;
@@ -20,9 +22,15 @@ const FOCUS = `
     checked: a.getAttribute('aria-checked') };
 `;
 
+// Types the key, then waits until `settled` holds in the page; a key that
+// has not had its effect within a minute fails.
 async function key(w, name, settled) {
   await w.xdotool('key', name);
-  return w.run(`for (const end = Date.now() + 5000; !(${settled}) && Date.now() < end;) await sleep(20); ${FOCUS}`);
+  return w.run(`
+    for (const end = Date.now() + 60000; !(${settled}); await sleep(20)) {
+      if (Date.now() > end) throw new Error(${JSON.stringify(`the key ${name} did not bring about ${settled} within a minute`)});
+    }
+    ${FOCUS}`);
 }
 
 // Tab until `stop` names the focused element (at most `max` times); the
@@ -63,7 +71,7 @@ test('Tab, Enter and Space choose a dataset and a model; the boosting cards are 
       assert.deepEqual(await key(w, name, settled), { name: 'model:dt', visible: true, outline: 'solid', checked }, name);
       assert.deepEqual(await w.run('return S.selectedModels;'), selected, name);
     }
-    // On round the page and back to Reset: the real cards only.
+    // Once round the page and back to Reset: the real cards only.
     const rest = await tabUntil(w, (n) => n === 'reset', 80);
     assert.deepEqual(rest.filter((n) => n.startsWith('model:')), ['model:rf', 'model:svr', 'model:knn', 'model:linear']);
     assert.deepEqual(await w.run(`return [...document.querySelectorAll('#models .unavailable')].map((c) => focusName(c));`),

@@ -17,9 +17,12 @@ after(() => w?.close());
 
 async function size(width) {
   await w.xdotool('windowsize', '--sync', w.windowId, width, 900);
-  for (let i = 0; i < 50 && (await w.run('return innerWidth;')) !== width; i++) await w.run(settle);
-  await w.run(settle);
-  assert.equal(await w.run('return innerWidth;'), width);
+  const seen = await w.run(`
+    for (const end = Date.now() + 60000; innerWidth !== ${width} && Date.now() < end;) ${settle}
+    ${settle}
+    return innerWidth;
+  `);
+  assert.equal(seen, width, 'the page\'s width within a minute of the window\'s');
 }
 
 // The page drawn anew at `from`, then the window set to `to`.

@@ -19,7 +19,8 @@
 // ("fileChoosers") and the longest the main loop went without running a
 // 10 ms timeout ("mainLoopLongestMs"), with every such wait over 50 ms as
 // the wall-clock time it ended at and its length, both in milliseconds
-// ("mainLoopStalls"), all since the page loaded.
+// ("mainLoopStalls"), all since the page loaded, and the host's visible GTK
+// windows as "<type> <title>" ("toplevels"), read as the outcome is written.
 #include <gio/gunixsocketaddress.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
@@ -64,12 +65,28 @@ std::string json_string(const std::string& text) {
   return out;
 }
 
+// The host's visible top-level windows: a dialog the host opened shows here
+// as soon as it is shown, whatever the window manager has done with it yet.
+std::string toplevels() {
+  std::string list;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w; w = w->next) {
+    if (!gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
+    const gchar* title = gtk_window_get_title(GTK_WINDOW(w->data));
+    if (!list.empty()) list += ',';
+    list += json_string(std::string(G_OBJECT_TYPE_NAME(w->data)) + " " + (title ? title : ""));
+  }
+  g_list_free(windows);
+  return "[" + list + "]";
+}
+
 std::string outcome(const std::string& field, const std::string& json) {
   std::string doc = "{\"" + field + "\":" + json + ",\"alerts\":[";
   for (size_t i = 0; i < alerts.size(); i++) doc += (i ? "," : "") + json_string(alerts[i]);
   doc += "],\"fileChoosers\":" + std::to_string(file_choosers);
   doc += ",\"mainLoopLongestMs\":" + std::to_string(longest_gap / 1000);
-  return doc + ",\"mainLoopStalls\":[" + stalls + "]}\n";
+  doc += ",\"mainLoopStalls\":[" + stalls + "]";
+  return doc + ",\"toplevels\":" + toplevels() + "}\n";
 }
 
 // The body's outcome as {field, json}: "value" with its JSON, or "error".

@@ -27,10 +27,11 @@ test('"2,5" typed into a number field stops the prediction; "2.5" predicts', asy
         field.focus();
       `);
       await w.xdotool('type', '--delay', '40', typed);
-      // Every key has reached the field, and a moment more for its text.
+      // Every key has reached the field: a key is let go after its text is in.
       outcomes[typed] = await w.run(`
-        for (const end = Date.now() + 5000; keysUp < ${typed.length} && Date.now() < end;) await new Promise((r) => setTimeout(r, 20));
-        await new Promise((r) => setTimeout(r, 300));
+        for (const end = Date.now() + 60000; keysUp < ${typed.length}; await new Promise((r) => setTimeout(r, 20))) {
+          if (Date.now() > end) throw new Error(keysUp + ' of the keys of ${typed} reached the field within a minute');
+        }
         const field = document.querySelector('#predictionForm [data-predict-feature="povrsina_m2"]');
         const read = { value: field.value, badInput: field.validity.badInput };
         $('predictNewBtn').click();

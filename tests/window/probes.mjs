@@ -1,31 +1,64 @@
 // What several window tests look for: that the laboratory still trains, and
 // whether anything reached a server on this machine.
-import { createServer } from 'node:net';
+import { connect, createServer } from 'node:net';
 
 // Page script defining `sleep` and `labWorks()`, a training run through the
-// train button that answers whether it ended with results.
+// train button that answers whether that run ended with results of its own:
+// results left by an earlier run in the page do not count. A click that
+// starts no run, or a run still going after a minute, is an error.
 export const LAB_WORKS = `
   const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
   const labWorks = async () => {
+    const earlier = S.results;
     $('train').click();
-    for (let i = 0; i < 600 && !S.trained; i++) await sleep(20);
-    return S.trained && S.results.length > 0;
+    if (!trainRunning) throw new Error('the train button started no training run');
+    for (const end = Date.now() + 60000; trainRunning; await sleep(20)) {
+      if (Date.now() > end) throw new Error('the training run did not end within a minute');
+    }
+    return S.trained && S.results !== earlier && S.results.length > 0;
   };
 `;
 
 // A loopback server that counts every connection made to it; `body` is given
-// its address as host:port.
+// its address as host:port. The count is read once a connection of the
+// test's own, made after the body has returned, has reached the server:
+// every connection made before it has been taken in by then. A body that
+// closes its window before it returns (as runInWindow does) has nothing of
+// the window still running to connect later.
 export async function withServer(body) {
-  let connections = 0;
+  const seen = [];
   const server = createServer((socket) => {
-    connections++;
+    seen.push(socket.remotePort);
+    socket.on('error', () => {});  // a caller that has gone is no fault here
     socket.end('HTTP/1.1 200 OK\r\ncontent-type: text/html\r\ncontent-length: 2\r\n\r\nok');
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   try {
     const value = await body(`127.0.0.1:${server.address().port}`);
-    return { value, connections };
+    await lastConnection(server, seen);
+    return { value, connections: seen.length - 1 };
   } finally {
     await new Promise((resolve) => server.close(resolve));
+  }
+}
+
+// Connects to the loopback `server` once, and waits until its listener has
+// seen that connection, whose local port it answers with; `seen` is the
+// list of remote ports the listener writes down.
+export async function lastConnection(server, seen) {
+  const socket = connect(server.address().port, '127.0.0.1');
+  let failed = null;
+  // The server may close it at once: only a failure to connect counts.
+  socket.on('error', (e) => { failed = e; });
+  try {
+    await new Promise((resolve, reject) => socket.once('connect', resolve).once('error', reject));
+    if (failed) throw failed;
+    const port = socket.localPort;
+    for (const end = Date.now() + 60000; !seen.includes(port); await new Promise((r) => setTimeout(r, 10))) {
+      if (Date.now() > end) throw new Error('a connection of the test\'s own did not reach the server within a minute');
+    }
+    return port;
+  } finally {
+    socket.destroy();
   }
 }

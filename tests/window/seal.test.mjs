@@ -11,28 +11,11 @@ import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { promisify } from 'node:util';
 import { openWindow } from './window.mjs';
-import { LAB_WORKS } from './probes.mjs';
+import { LAB_WORKS, lastConnection } from './probes.mjs';
 
 const BUILD = new URL('../../build/', import.meta.url);
 const LOOKUP_GUARD = fileURLToPath(new URL('libvirelka-lookup-guard.so', BUILD));
 const DRAG_SOURCE = fileURLToPath(new URL('virelka-drag-source', BUILD));
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// The value of `promise`, or `late` when it does not settle within `ms`.
-const within = (promise, ms, late) => Promise.race([promise, sleep(ms).then(() => late)]);
-
-
-// The visible windows on the display that have a name, with their names.
-async function visibleWindows(w) {
-  let ids;
-  try {
-    ids = (await w.xdotool('search', '--onlyvisible', '--name', '.')).split('\n').filter(Boolean);
-  } catch {
-    return [];  // xdotool fails when nothing matches
-  }
-  return Promise.all(ids.map(async (id) => `${id} ${await w.xdotool('getwindowname', id)}`));
-}
 
 // The window's state as the window manager keeps it, and its size.
 async function windowState(w) {
@@ -44,26 +27,25 @@ async function windowState(w) {
 test('window.print() opens no dialog and returns at once, and the window still closes', async () => {
   const w = await openWindow({ wm: true });
   try {
-    const before = await visibleWindows(w);
+    await w.run('return null;');
+    const before = w.toplevels;
     await w.run(`
-      setTimeout(() => {
+      window.printed = new Promise((resolve) => setTimeout(() => {
         const start = performance.now();
         for (let i = 0; i < 20; i++) window.print();
-        window.printedIn = performance.now() - start;
-      }, 200);
+        resolve(performance.now() - start);
+      }, 200));
     `);
-    await sleep(1500);
-    const opened = (await visibleWindows(w)).filter((x) => !before.includes(x));
-    const printedIn = await within(w.run('return window.printedIn;'), 5000, 'the page is blocked');
-    const lab = typeof printedIn === 'number' ? await w.run(LAB_WORKS + 'return labWorks();') : printedIn;
+    // The host has handled every print request before it is given the
+    // answer of a body that waited for them: a dialog would be open by then.
+    // A print that waits on a dialog keeps this body from ever answering.
+    const printedIn = await w.run('return await window.printed;');
+    assert.deepEqual(w.toplevels, before);
+    assert.ok(printedIn < 1000, `20 calls took ${printedIn} ms`);
+    assert.equal(await w.run(LAB_WORKS + 'return labWorks();'), true);
     // The window manager's close (Alt+F4) ends the program.
     await w.xdotool('windowactivate', '--sync', w.windowId);
-    await w.xdotool('key', 'alt+F4');
-    const closed = await within(w.ended, 10000, 'still open');
-    assert.deepEqual({ opened, closed }, { opened: [], closed: 0 });
-    assert.equal(typeof printedIn, 'number', String(printedIn));
-    assert.ok(printedIn < 1000, `20 calls took ${printedIn} ms`);
-    assert.equal(lab, true);
+    assert.equal(await w.closeByKeys('alt+F4'), 0);
   } finally {
     await w.close();
   }
@@ -94,8 +76,19 @@ test('the fullscreen API leaves the real window as it is, even after a real clic
     `);
     await w.xdotool('mousemove', '--window', w.windowId, 150, 100);
     await w.xdotool('click', 1);
-    await sleep(1500);
-    const page = await w.run(`return { outcomes, full: !!(document.fullscreenElement || document.webkitFullscreenElement || document.webkitIsFullScreen) };`);
+    // The request has been answered, one way or the other, once its promise
+    // has settled.
+    const page = await w.run(`
+      for (const end = Date.now() + 60000; outcomes.length < 2; await new Promise((r) => setTimeout(r, 20))) {
+        if (Date.now() > end) throw new Error('the click and its request did not settle within a minute: ' + outcomes.join());
+      }
+      return { outcomes, full: !!(document.fullscreenElement || document.webkitFullscreenElement || document.webkitIsFullScreen) };
+    `);
+    // A request to the window manager the host made on the way has reached
+    // it before a size change asked for afterwards has been made.
+    const [width, height] = before.size.split('x').map(Number);
+    await w.xdotool('windowsize', '--sync', w.windowId, width, height - 1);
+    await w.xdotool('windowsize', '--sync', w.windowId, width, height);
     const after = await windowState(w);
     assert.equal(enabled, false);
     assert.equal(page.outcomes[0], 'clicked');
@@ -111,21 +104,27 @@ test('the fullscreen API leaves the real window as it is, even after a real clic
 // Loopback listeners that count the connections made to each, and the names
 // the window's processes look up (through the lookup guard); each case has a
 // port and a name of its own, so that whatever reaches out names its case.
+// Both are read once the window's processes have all ended and a connection
+// of the test's own has reached each listener after whatever came before.
 async function withNetworkWatch(cases, body) {
   const dir = mkdtempSync(join(tmpdir(), 'virelka-network-'));
   const lookups = join(dir, 'lookups.txt');
   writeFileSync(lookups, '');
   const connections = [];
   const servers = [];
+  const seen = new Map();
   try {
     const addresses = [];
     for (const [i, c] of cases.entries()) {
+      const ports = [];
       const server = createServer((socket) => {
-        connections.push(c.tag);
+        ports.push(socket.remotePort);
+        connections.push({ tag: c.tag, port: socket.remotePort });
         socket.destroy();
       });
       await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
       servers.push(server);
+      seen.set(server, ports);
       const port = server.address().port;
       addresses.push({ ...c, url: c.name ? `${c.scheme}://case-${i}.invalid/` : `${c.scheme}://127.0.0.1:${port}/` });
     }
@@ -136,11 +135,15 @@ async function withNetworkWatch(cases, body) {
     } finally {
       await w.close();
     }
+    for (const [server, ports] of seen) {
+      const own = await lastConnection(server, ports);
+      connections.splice(connections.findLastIndex((x) => x.port === own), 1);
+    }
     const names = readFileSync(lookups, 'utf8').split('\n').filter(Boolean).map((line) => {
       const i = Number((line.match(/case-(\d+)\.invalid/) || [])[1]);
       return Number.isNaN(i) ? line : `${cases[i].tag} (${line.split('\t')[0]})`;
     });
-    return { value, connections, lookups: names };
+    return { value, connections: connections.map((x) => x.tag), lookups: names };
   } finally {
     for (const server of servers) server.close();
     rmSync(dir, { recursive: true, force: true });
@@ -223,16 +226,24 @@ test('link clicks of every target, from the page and from a frame, open no conne
         a.target = ${JSON.stringify(c.target)};
         a.textContent = 'veza';
         a.style.cssText = 'position: fixed; left: 0; top: 0; width: 300px; height: 200px; z-index: 9999; background: #fff';
+        window.pointed = [];
+        a.addEventListener('mousemove', () => pointed.push('moved'));
+        a.addEventListener('click', () => pointed.push('clicked'));
         document.body.append(a);
+      `);
+      // The page has seen the pointer over the link, then the click.
+      const seen = (what) => w.run(`
+        for (const end = Date.now() + 60000; !pointed.includes('${what}'); await new Promise((r) => setTimeout(r, 20))) {
+          if (Date.now() > end) throw new Error('the link saw no ${what} within a minute');
+        }
       `);
       await w.xdotool('mousemove', '--window', w.windowId, 100, 60);
       await w.xdotool('mousemove', '--window', w.windowId, 150, 100);
-      await sleep(300);
+      await seen('moved');
       await w.xdotool('click', 1);
-      await sleep(300);
+      await seen('clicked');
       await w.run(`$('veza').remove();`);
     }
-    await sleep(2000);
     return w.run(LAB_WORKS + 'return { page: location.href, lab: await labWorks() };');
   });
   assert.deepEqual({ connections, lookups }, { connections: [], lookups: [] });
@@ -241,12 +252,29 @@ test('link clicks of every target, from the page and from a frame, open no conne
 
 // Drags from another program (the drag source, at the right of the screen)
 // onto the window with real pointer input, and the source's own account of
-// whether the window took the drop.
+// whether the window took the drop. The button is let go once the source
+// says that the drag is over the window.
 async function dragOnto(w, offers, at) {
   const source = spawn(DRAG_SOURCE, ['1700', '60', ...offers.flat()], { env: w.env, stdio: ['ignore', 'pipe', 'inherit'] });
   let told = '';
-  source.stdout.on('data', (d) => (told += d));
-  const ended = new Promise((resolve) => source.on('exit', resolve));
+  let exited = false;
+  const waiters = new Set();
+  const heard = () => { for (const f of waiters) f(); };
+  source.stdout.on('data', (d) => { told += d; heard(); });
+  source.on('exit', () => { exited = true; heard(); });
+  // The source's lines once `done` holds for them; a source that ends first,
+  // or says nothing of it within a minute, fails the drag.
+  const until = (done, what) => new Promise((resolve, reject) => {
+    const timer = setTimeout(() => finish(new Error(`the drag source did not say ${what} within a minute: ${JSON.stringify(told)}`)), 60000);
+    const check = () => {
+      const lines = told.split('\n').filter(Boolean);
+      if (done(lines)) finish(null, lines);
+      else if (exited) finish(new Error(`the drag source ended before it said ${what}: ${JSON.stringify(told)}`));
+    };
+    const finish = (e, lines) => { clearTimeout(timer); waiters.delete(check); e ? reject(e) : resolve(lines); };
+    waiters.add(check);
+    check();
+  });
   try {
     const id = (await w.xdotool('search', '--sync', '--onlyvisible', '--name', '^izvor$')).split('\n')[0];
     const screen = async (window, x, y) => {
@@ -260,16 +288,13 @@ async function dragOnto(w, offers, at) {
     const steps = 12;
     for (let i = 1; i <= steps; i++) {
       await w.xdotool('mousemove', Math.round(from.x + ((to.x - from.x) * i) / steps), Math.round(from.y + ((to.y - from.y) * i) / steps));
-      await sleep(20);
     }
-    // A few moves over the target, so that the window has the drag's data.
-    for (let i = 0; i < 4; i++) {
-      await w.xdotool('mousemove', to.x + (i % 2), to.y);
-      await sleep(80);
-    }
+    await w.xdotool('mousemove', to.x + 1, to.y);
+    await w.xdotool('mousemove', to.x, to.y);
+    await until((lines) => lines.at(-1) === `over ${w.windowId}`, `that the drag is over the window ${w.windowId}`);
     await w.xdotool('mouseup', 1);
-    await within(ended, 5000, null);
-    return told.trim();
+    const lines = await until((lines) => /dropped$/.test(lines.at(-1)), 'how the drag ended');
+    return lines.at(-1);
   } finally {
     source.kill();
   }
@@ -303,12 +328,18 @@ test('a dropped link or text never runs or navigates; a dropped file still reach
   ];
   const w = await openWindow({ wm: true });
   try {
+    // The middle of an element, brought into view first.
     const centre = (id) => w.run(`
-      const r = ${id ? `$('${id}')` : "document.querySelector('h2')"}.getBoundingClientRect();
+      const e = ${id ? `$('${id}')` : "document.querySelector('h2')"};
+      e.scrollIntoView({ block: 'center' });
+      const r = e.getBoundingClientRect();
       return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };
     `);
-    // Read without the page's own helpers, which a replaced document lacks.
+    // Read without the page's own helpers, which a replaced document lacks,
+    // after what the drop left queued in the page: the body comes after the
+    // drop itself, and it waits two frames and a task before it reads.
     const page = () => w.run(`
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 0))));
       const field = document.getElementById('seed');
       return {
         ran: window.ran ?? 0, page: location.href, intact: typeof S === 'object' && !!document.getElementById('train'),
@@ -319,7 +350,6 @@ test('a dropped link or text never runs or navigates; a dropped file still reach
     for (const c of cases) {
       await w.run('window.ran = 0;');
       const source = await dragOnto(w, c.offers, await centre(c.onto));
-      await sleep(300);
       seen[c.name] = { source, ...(await page()) };
     }
     const refused = { source: 'not dropped', ran: 0, page: 'orven://localhost/index.html', intact: true, seed: '42', custom: null };
@@ -328,11 +358,12 @@ test('a dropped link or text never runs or navigates; a dropped file still reach
     // A file dropped onto the page away from the file input changes nothing;
     // onto the file input, it loads as a chosen file does.
     const away = await dragOnto(w, [['text/uri-list', fileUri + '\r\n'], ['text/plain', file]], await centre());
-    await sleep(500);
     assert.deepEqual({ source: away, ...(await page()) }, { ...refused, source: 'dropped' });
     const onto = await dragOnto(w, [['text/uri-list', fileUri + '\r\n'], ['text/plain', file]], await centre('datasetFile'));
     const loaded = await w.run(LAB_WORKS + `
-      for (let i = 0; i < 200 && !S.custom; i++) await sleep(20);
+      for (const end = Date.now() + 60000; !S.custom; await sleep(20)) {
+        if (Date.now() > end) throw new Error('the dropped file did not load within a minute');
+      }
       return { custom: S.custom && S.custom.name, cols: S.custom && S.custom.cols, page: location.href, lab: await labWorks() };
     `);
     assert.equal(onto, 'dropped');

@@ -32,7 +32,15 @@
 // window for it. `w.alerts` and `w.fileChoosers` (file chooser requests so far)
 // follow each run. `w.env` is the environment for other programs to run on
 // the window's display, and `w.ended` settles with the host's exit code once
-// the window's process has ended.
+// the window's process has ended. The window's end rejects every other call
+// as a lost answer; `w.closeByKeys('alt+F4')` is the one whose outcome it is:
+// it types the keys and settles with the exit code once the window has
+// ended, or rejects when it is still open at the deadline. xdotool may fail
+// or return after the window is gone; only the window's end counts.
+// `w.toplevels` (and the answer's `toplevels`) lists the host's visible GTK
+// windows as "<type> <title>", read in the host as the last body answered,
+// so that a dialog the host was made to open is seen without waiting on the
+// display. `w.close()` settles once every process of the window has ended.
 import { execFile, spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
@@ -75,6 +83,20 @@ function startWindow(dir, driver, { env = {}, wm = false, prefix = [] } = {}) {
   });
 }
 
+// Waits until no process of the process group is left (SIGKILL has been
+// sent to it), so that nothing of a closed window still runs.
+async function groupGone(group) {
+  for (const end = Date.now() + 60000; ; await new Promise((r) => setTimeout(r, 20))) {
+    try {
+      process.kill(-group, 0);
+    } catch (e) {
+      if (e.code === 'ESRCH') return;
+      throw e;
+    }
+    if (Date.now() > end) throw new Error(`processes of the window's group ${group} still ran a minute after it was killed`);
+  }
+}
+
 function removeFolder(dir) {
   try {
     rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
@@ -88,8 +110,8 @@ export async function runInWindow(body, options = {}) {
   const w = await startSession(options);
   try {
     const value = await w.run(body);
-    const { alerts, fileChoosers, mainLoopLongestMs, mainLoopStalls } = w;
-    return { value, alerts, fileChoosers, mainLoopLongestMs, mainLoopStalls };
+    const { alerts, fileChoosers, mainLoopLongestMs, mainLoopStalls, toplevels } = w;
+    return { value, alerts, fileChoosers, mainLoopLongestMs, mainLoopStalls, toplevels };
   } finally {
     await w.close();
   }
@@ -158,6 +180,7 @@ async function startSession({ files = [], timeoutMs = 120000, env = {}, wm = fal
     fileChoosers: 0,
     mainLoopLongestMs: 0,
     mainLoopStalls: [],
+    toplevels: [],
     windowId: null,
     env: xenv,
     ended,
@@ -172,6 +195,7 @@ async function startSession({ files = [], timeoutMs = 120000, env = {}, wm = fal
       session.fileChoosers = doc.fileChoosers;
       session.mainLoopLongestMs = doc.mainLoopLongestMs;
       session.mainLoopStalls = doc.mainLoopStalls;
+      session.toplevels = doc.toplevels;
       if ('error' in doc) throw new Error(doc.error);
       return doc.value;
     },
@@ -185,12 +209,30 @@ async function startSession({ files = [], timeoutMs = 120000, env = {}, wm = fal
         `xdotool ${args[0]}`,
       );
     },
+    async closeByKeys(...keys) {
+      let typed = null;
+      execFile('xdotool', ['key', ...keys.map(String)], { env: xenv }, (e, out, err) => {
+        if (e) typed = (err || e.message).trim();
+      });
+      let timer;
+      const late = new Promise((_, reject) => {
+        timer = setTimeout(() => reject(new Error(
+          `the window was still open ${timeoutMs} ms after the keys ${keys.join(' ')}` +
+          (typed ? ` (xdotool: ${typed})` : '') + `\n${log}`)), timeoutMs);
+      });
+      return Promise.race([ended, late]).finally(() => clearTimeout(timer));
+    },
+    // Settles once every process of the window has gone.
     async close() {
       connection.end();
       await Promise.race([ended, new Promise((r) => setTimeout(r, 3000))]);
       kill();
-      server.close();
-      removeFolder(dir);
+      try {
+        await groupGone(child.pid);
+      } finally {
+        server.close();
+        removeFolder(dir);
+      }
     },
   };
   return session;
