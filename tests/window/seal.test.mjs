@@ -3,7 +3,7 @@
 // is, link clicks reach no network, and a dropped link or text never runs.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile, spawn } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -11,11 +11,11 @@ import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { promisify } from 'node:util';
 import { openWindow } from './window.mjs';
+import { dragOnto } from './drag.mjs';
 import { LAB_WORKS, lastConnection } from './probes.mjs';
 
 const BUILD = new URL('../../build/', import.meta.url);
 const LOOKUP_GUARD = fileURLToPath(new URL('libvirelka-lookup-guard.so', BUILD));
-const DRAG_SOURCE = fileURLToPath(new URL('virelka-drag-source', BUILD));
 
 // The window's state as the window manager keeps it, and its size.
 async function windowState(w) {
@@ -249,56 +249,6 @@ test('link clicks of every target, from the page and from a frame, open no conne
   assert.deepEqual({ connections, lookups }, { connections: [], lookups: [] });
   assert.deepEqual(value, { page: 'orven://localhost/index.html', lab: true });
 });
-
-// Drags from another program (the drag source, at the right of the screen)
-// onto the window with real pointer input, and the source's own account of
-// whether the window took the drop. The button is let go once the source
-// says that the drag is over the window.
-async function dragOnto(w, offers, at) {
-  const source = spawn(DRAG_SOURCE, ['1700', '60', ...offers.flat()], { env: w.env, stdio: ['ignore', 'pipe', 'inherit'] });
-  let told = '';
-  let exited = false;
-  const waiters = new Set();
-  const heard = () => { for (const f of waiters) f(); };
-  source.stdout.on('data', (d) => { told += d; heard(); });
-  source.on('exit', () => { exited = true; heard(); });
-  // The source's lines once `done` holds for them; a source that ends first,
-  // or says nothing of it within a minute, fails the drag.
-  const until = (done, what) => new Promise((resolve, reject) => {
-    const timer = setTimeout(() => finish(new Error(`the drag source did not say ${what} within a minute: ${JSON.stringify(told)}`)), 60000);
-    const check = () => {
-      const lines = told.split('\n').filter(Boolean);
-      if (done(lines)) finish(null, lines);
-      else if (exited) finish(new Error(`the drag source ended before it said ${what}: ${JSON.stringify(told)}`));
-    };
-    const finish = (e, lines) => { clearTimeout(timer); waiters.delete(check); e ? reject(e) : resolve(lines); };
-    waiters.add(check);
-    check();
-  });
-  try {
-    const id = (await w.xdotool('search', '--sync', '--onlyvisible', '--name', '^izvor$')).split('\n')[0];
-    const screen = async (window, x, y) => {
-      await w.xdotool('mousemove', '--window', window, x, y);
-      const [, sx, sy] = (await w.xdotool('getmouselocation')).match(/x:(\d+) y:(\d+)/);
-      return { x: Number(sx), y: Number(sy) };
-    };
-    const to = await screen(w.windowId, at.x, at.y);
-    const from = await screen(id, 100, 100);
-    await w.xdotool('mousedown', 1);
-    const steps = 12;
-    for (let i = 1; i <= steps; i++) {
-      await w.xdotool('mousemove', Math.round(from.x + ((to.x - from.x) * i) / steps), Math.round(from.y + ((to.y - from.y) * i) / steps));
-    }
-    await w.xdotool('mousemove', to.x + 1, to.y);
-    await w.xdotool('mousemove', to.x, to.y);
-    await until((lines) => lines.at(-1) === `over ${w.windowId}`, `that the drag is over the window ${w.windowId}`);
-    await w.xdotool('mouseup', 1);
-    const lines = await until((lines) => /dropped$/.test(lines.at(-1)), 'how the drag ended');
-    return lines.at(-1);
-  } finally {
-    source.kill();
-  }
-}
 
 test('a dropped link or text never runs or navigates; a dropped file still reaches the file input', async () => {
   const dir = mkdtempSync(join(tmpdir(), 'virelka-drop-'));

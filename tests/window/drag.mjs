@@ -1,0 +1,57 @@
+// Real drags onto the window from another program: the drag source (at the
+// right of the screen), moved with real pointer input.
+import { spawn } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
+
+const DRAG_SOURCE = fileURLToPath(new URL('../../build/virelka-drag-source', import.meta.url));
+
+// Drags from another program (the drag source, at the right of the screen)
+// onto the window with real pointer input, and the source's own account of
+// whether the window took the drop. The button is let go once the source
+// says that the drag is over the window.
+export async function dragOnto(w, offers, at) {
+  const source = spawn(DRAG_SOURCE, ['1700', '60', ...offers.flat()], { env: w.env, stdio: ['ignore', 'pipe', 'inherit'] });
+  let told = '';
+  let exited = false;
+  const waiters = new Set();
+  const heard = () => { for (const f of waiters) f(); };
+  source.stdout.on('data', (d) => { told += d; heard(); });
+  source.on('exit', () => { exited = true; heard(); });
+  // The source's lines once `done` holds for them; a source that ends first,
+  // or says nothing of it within a minute, fails the drag.
+  const until = (done, what) => new Promise((resolve, reject) => {
+    const timer = setTimeout(() => finish(new Error(`the drag source did not say ${what} within a minute: ${JSON.stringify(told)}`)), 60000);
+    const check = () => {
+      const lines = told.split('\n').filter(Boolean);
+      if (done(lines)) finish(null, lines);
+      else if (exited) finish(new Error(`the drag source ended before it said ${what}: ${JSON.stringify(told)}`));
+    };
+    const finish = (e, lines) => { clearTimeout(timer); waiters.delete(check); e ? reject(e) : resolve(lines); };
+    waiters.add(check);
+    check();
+  });
+  try {
+    const id = (await w.xdotool('search', '--sync', '--onlyvisible', '--name', '^izvor$')).split('\n')[0];
+    const screen = async (window, x, y) => {
+      await w.xdotool('mousemove', '--window', window, x, y);
+      const [, sx, sy] = (await w.xdotool('getmouselocation')).match(/x:(\d+) y:(\d+)/);
+      return { x: Number(sx), y: Number(sy) };
+    };
+    const to = await screen(w.windowId, at.x, at.y);
+    const from = await screen(id, 100, 100);
+    await w.xdotool('mousedown', 1);
+    const steps = 12;
+    for (let i = 1; i <= steps; i++) {
+      await w.xdotool('mousemove', Math.round(from.x + ((to.x - from.x) * i) / steps), Math.round(from.y + ((to.y - from.y) * i) / steps));
+    }
+    await w.xdotool('mousemove', to.x + 1, to.y);
+    await w.xdotool('mousemove', to.x, to.y);
+    await until((lines) => lines.at(-1) === `over ${w.windowId}`, `that the drag is over the window ${w.windowId}`);
+    await w.xdotool('mouseup', 1);
+    const lines = await until((lines) => /dropped$/.test(lines.at(-1)), 'how the drag ended');
+    return lines.at(-1);
+  } finally {
+    source.kill();
+  }
+}
+
