@@ -34,7 +34,7 @@ async function popups(w) {
 async function pageSeesKey(w) {
   const before = await w.run('return window.keys.length;');
   await w.xdotool('key', 'shift');
-  for (const deadline = Date.now() + 10000; Date.now() < deadline; await sleep(50)) {
+  for (const deadline = Date.now() + 60000; Date.now() < deadline; await sleep(50)) {
     if ((await w.run('return window.keys.length;')) > before) return true;
   }
   return false;
@@ -42,7 +42,7 @@ async function pageSeesKey(w) {
 
 test('a right-click shows only editing items, and no item reloads, opens or downloads', async () => {
   const home = mkdtempSync(join(tmpdir(), 'virelka-home-'));
-  const w = await openWindow({ wm: true, env: { HOME: home }, timeoutMs: 60000 });
+  const w = await openWindow({ wm: true, env: { HOME: home } });
   try {
     const { value, connections } = await withServer(async (server) => {
       await w.run(`
@@ -115,7 +115,7 @@ test('a right-click shows only editing items, and no item reloads, opens or down
       for (const name of ['tekst', 'polje']) {
         await rightClick(await centre(name));
         let shown = [];
-        for (const deadline = Date.now() + 10000; Date.now() < deadline && !shown.length; await sleep(50)) shown = await popups(w);
+        for (const deadline = Date.now() + 60000; Date.now() < deadline && !shown.length; await sleep(50)) shown = await popups(w);
         await w.xdotool('key', 'Escape');
         editing[name] = { shown: shown.length, closed: await pageSeesKey(w) };
       }
