@@ -64,9 +64,13 @@ echo "screenshot: $shot"
 
 # Start-up sets no environment variable: the web view's processes, started
 # after it, inherit exactly the environment the host started with.
-names() { tr '\0' '\n' <"/proc/$1/environ" | cut -d= -f1 | sort; }
+# A child that has ended meanwhile (its environment reads empty, or not at
+# all) has nothing left to compare.
+names() { tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | cut -d= -f1 | sort; }
 for child in $(pgrep -P "$pid"); do
-  check "environment of $(cat "/proc/$child/comm")" "$(names "$child" | comm -3 - <(names "$pid") | tr -d '\t' | paste -sd' ')" ""
+  child_names=$(names "$child")
+  [ -n "$child_names" ] || continue
+  check "environment of $(cat "/proc/$child/comm" 2>/dev/null)" "$(comm -3 <(echo "$child_names") <(names "$pid") | tr -d '\t' | paste -sd' ')" ""
 done
 check "no runtime folder variable" "$(names "$(pgrep -P "$pid" | head -1)" | grep -c '^WEBVIEW2_BROWSER_EXECUTABLE_FOLDER$')" 0
 
@@ -88,10 +92,10 @@ kill "$pid"; wait "$pid" 2>/dev/null || true; pid=
 
 # The web view keeps its browsing data in the application's own cache and
 # data folders; the only other thing under the home folder is the GL
-# driver's shader cache.
+# driver's shader cache, when the driver has written one yet.
 id=io.quillane.virelka.laboratory.supervisedml
 check "written to the home folder" \
-  "$(cd "$tmp" && find . -mindepth 2 -maxdepth 2 | sort | paste -sd' ')" "./cache/$id ./cache/mesa_shader_cache ./data/$id"
+  "$(cd "$tmp" && find . -mindepth 2 -maxdepth 2 ! -path ./cache/mesa_shader_cache | sort | paste -sd' ')" "./cache/$id ./data/$id"
 
 rc=0; out=$(timeout 60 "$probe" --exit 2>"$tmp/probe.err") || rc=$?
 [ "$rc" -eq 0 ] || { echo "FAIL: probe ended with $rc"; echo "$out"; cat "$tmp/probe.err"; exit 1; }
