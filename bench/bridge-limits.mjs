@@ -18,8 +18,9 @@
 //   node bench/bridge-limits.mjs [--posts 100] [--mib 10] [--name 1000000] [--only posts|names]
 //
 // Needs the built executable and the page driver (make build).
-import { readdirSync, readFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { runInWindow } from '../tests/window/window.mjs';
+import { hostUnder } from './window.mjs';
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => (args.includes(name) ? Number(args[args.indexOf(name) + 1]) : fallback);
@@ -27,23 +28,6 @@ const posts = option('--posts', 100);
 const mib = option('--mib', 10);
 const nameLength = option('--name', 1000000);
 const only = args.includes('--only') ? args[args.indexOf('--only') + 1] : null;
-
-// The host under the virtual display's wrapper: the first process of the
-// group whose command is the executable.
-function hostUnder(root) {
-  for (const name of readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
-      const comm = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-      const group = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[2]);
-      if (comm === 'virelka' && group === root) return Number(name);
-    } catch {
-      // the process ended while the table was read
-    }
-  }
-  return null;
-}
 
 // Processor time of a process so far, in ms (user and system, at 100 ticks a
 // second).

@@ -14,6 +14,7 @@
 // Needs the built executable and the page driver (make build).
 import { readdirSync, readFileSync } from 'node:fs';
 import { runInWindow } from '../tests/window/window.mjs';
+import { hostUnder } from './window.mjs';
 
 const args = process.argv.slice(2);
 // A message's arguments are at most 1 MiB, so the payload of the "1 MiB"
@@ -46,23 +47,6 @@ function treeResident(root) {
     stack.push(...(children.get(pid) || []));
   }
   return total;
-}
-
-// The host under the virtual display's wrapper: the first process of the
-// group whose command is the executable.
-function hostUnder(root) {
-  for (const name of readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
-      const comm = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-      const group = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[2]);
-      if (comm === 'virelka' && group === root) return Number(name);
-    } catch {
-      // the process ended while the table was read
-    }
-  }
-  return null;
 }
 
 const body = (listeners, events, bytes) => `
