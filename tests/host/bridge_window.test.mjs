@@ -7,18 +7,11 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { openWindow, runInWindow } from '../window/window.mjs';
-import { LAB_WORKS, withServer } from '../window/probes.mjs';
+import { LAB_WORKS, OUTCOME, withServer } from '../window/probes.mjs';
 
 // Helpers the page bodies share: the outcome of a promise as data, and a
 // training run that shows the laboratory still works.
-const PRELUDE = `
-  // A call still unanswered after a minute is shown as pending.
-  const outcome = async (p, ms = 60000) => {
-    try {
-      return await Promise.race([p.then((ok) => ({ ok })),
-        new Promise((r) => setTimeout(() => r({ pending: true }), ms))]);
-    } catch (e) { return { error: String((e && e.message) || e) }; }
-  };
+const PRELUDE = OUTCOME + `
   const O = window.__ORVEN__;
   // Polls until ready() holds, or fails naming what it waited for.
   const until = async (ready, what, ms = 60000) => {

@@ -4,15 +4,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { runInWindow } from './window.mjs';
-import { LAB_WORKS } from './probes.mjs';
+import { LAB_WORKS, OUTCOME } from './probes.mjs';
 
-const PRELUDE = `
-  const outcome = async (p, ms = 30000) => {
-    try {
-      return await Promise.race([p.then((ok) => ({ ok })),
-        new Promise((r) => setTimeout(() => r({ pending: true }), ms))]);
-    } catch (e) { return { error: String((e && e.message) || e) }; }
-  };
+const PRELUDE = OUTCOME + `
   const O = window.__ORVEN__;
 ` + LAB_WORKS;
 

@@ -2,6 +2,18 @@
 // whether anything reached a server on this machine.
 import { connect, createServer } from 'node:net';
 
+// Page script defining `outcome(promise)`, the promise's outcome as data:
+// { ok }, { error } or, for a call still unanswered after a minute,
+// { pending: true }.
+export const OUTCOME = `
+  const outcome = async (p, ms = 60000) => {
+    try {
+      return await Promise.race([p.then((ok) => ({ ok })),
+        new Promise((r) => setTimeout(() => r({ pending: true }), ms))]);
+    } catch (e) { return { error: String((e && e.message) || e) }; }
+  };
+`;
+
 // Page script defining `sleep` and `labWorks()`, a training run through the
 // train button that answers whether that run ended with results of its own:
 // results left by an earlier run in the page do not count. A click that
