@@ -10,15 +10,9 @@ import { openWindow, runInWindow } from '../window/window.mjs';
 import { LAB_WORKS, OUTCOME, withServer } from '../window/probes.mjs';
 
 // Helpers the page bodies share: the outcome of a promise as data, and a
-// training run that shows the laboratory still works.
+// training run that shows the laboratory still works (with `until`).
 const PRELUDE = OUTCOME + `
   const O = window.__ORVEN__;
-  // Polls until ready() holds, or fails naming what it waited for.
-  const until = async (ready, what, ms = 60000) => {
-    for (const end = Date.now() + ms; !ready(); await new Promise((r) => setTimeout(r, 10))) {
-      if (Date.now() > end) throw new Error('not within ' + ms + ' ms: ' + what);
-    }
-  };
   // An event of its own sent last, once it has come back: every event sent
   // before it has reached the page by then, as events arrive in order.
   const lastEvent = async () => {

@@ -1,6 +1,7 @@
 // What several window tests look for: that the laboratory still trains, and
 // whether anything reached a server on this machine.
 import { connect, createServer } from 'node:net';
+import { UNTIL } from './wait.mjs';
 
 // Page script defining `outcome(promise)`, the promise's outcome as data:
 // { ok }, { error } or, for a call still unanswered after a minute,
@@ -14,19 +15,17 @@ export const OUTCOME = `
   };
 `;
 
-// Page script defining `sleep` and `labWorks()`, a training run through the
-// train button that answers whether that run ended with results of its own:
-// results left by an earlier run in the page do not count. A click that
-// starts no run, or a run still going after a minute, is an error.
-export const LAB_WORKS = `
-  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-  const labWorks = async () => {
+// Page script defining `labWorks()` (with `until` and `sleep`), a training
+// run through the train button that answers whether that run ended with
+// results of its own: results left by an earlier run in the page do not
+// count. A click that starts no run, or a run still going after a minute,
+// is an error.
+export const LAB_WORKS = UNTIL + `
+  var labWorks = async () => {
     const earlier = S.results;
     $('train').click();
     if (!trainRunning) throw new Error('the train button started no training run');
-    for (const end = Date.now() + 60000; trainRunning; await sleep(20)) {
-      if (Date.now() > end) throw new Error('the training run did not end within a minute');
-    }
+    await until(() => !trainRunning, 'the training run ending');
     return S.trained && S.results !== earlier && S.results.length > 0;
   };
 `;
