@@ -204,8 +204,10 @@ function countUtf8Sequences(bytes) {
 // A byte-order mark names UTF-8, UTF-16LE or UTF-16BE, and the decoder drops
 // it and turns invalid bytes into U+FFFD. Without a mark the bytes are
 // windows-1250, the code page in which a spreadsheet on a Serbian desktop
-// saves its CSV files, when they hold more broken UTF-8 sequences than
-// well-formed multi-byte ones; otherwise they are UTF-8, a stray byte
+// saves its CSV files, when they hold a broken UTF-8 sequence and no more
+// well-formed multi-byte ones than broken ones: in windows-1250 a letter
+// followed by a dash or a quote can form a well-formed pair (Ć– is C6 96),
+// so a tie goes to windows-1250. Otherwise they are UTF-8, a stray byte
 // becoming U+FFFD. A file that is not text is refused.
 function decodeFileBytes(buffer) {
   const bytes = new Uint8Array(buffer);
@@ -214,7 +216,7 @@ function decodeFileBytes(buffer) {
   if (isBinaryFile(bytes)) throw new Error(NOT_TEXT_MESSAGE);
   if (bytes[0] === 0xEF && bytes[1] === 0xBB && bytes[2] === 0xBF) return new TextDecoder('utf-8').decode(bytes);
   const utf8 = countUtf8Sequences(bytes);
-  return utf8.invalid > utf8.valid ? new TextDecoder('windows-1250').decode(bytes) : utf8.text;
+  return utf8.invalid > 0 && utf8.invalid >= utf8.valid ? new TextDecoder('windows-1250').decode(bytes) : utf8.text;
 }
 
 function readFileBytes(file, onBytes, onFailure) {

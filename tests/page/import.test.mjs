@@ -253,7 +253,11 @@ test('a file is windows-1250 only when its bytes are not UTF-8 text', async () =
     // One windows-1250 "š" saved into a UTF-8 file: only that byte is lost.
     ['UTF-8 with one stray byte', cat('mesto;temperatura\nŠid;20 °C\nČačak;18 °C\nŽitište;17 °C\nNi', [0x9A], ';21 °C\n'),
       [['Šid', '20 °C'], ['Čačak', '18 °C'], ['Žitište', '17 °C'], ['Ni\uFFFD', '21 °C']]],
-    ['UTF-8 with as many stray bytes as letters', cat('a;b\nŠ;', [0xE8], '1\n'), [['Š', '\uFFFD1']]],
+    // As many broken sequences as well-formed ones: windows-1250, in which a
+    // capital followed by a dash or a closing quote is a well-formed pair.
+    ['windows-1250 whose Ć– reads as UTF-8', cp1250('prezime;ocena\nJOVANOVIĆ–PETROVIĆ;5\n'), [['JOVANOVIĆ–PETROVIĆ', '5']]],
+    ['windows-1250 whose Ć” reads as UTF-8', cp1250('naziv;ocena\n„KUĆ”;4\n'), [['„KUĆ”', '4']]],
+    ['as many stray bytes as letters', cat('a;b\nŠ;', [0xE8], '1\n'), [['Ĺ', 'č1']]],
     ['ASCII', Buffer.from('a;b\nx;1,5\n'), [['x', '1,5']]],
   ];
   for (const [label, bytes, rows] of cases) {
