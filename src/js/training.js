@@ -102,7 +102,10 @@ function wait(ms) {
 // dataset, target, problem type, preparation option, parameter mode or
 // selection reset) replaces S.results; the run then ends without results,
 // so a finished run never stands for a problem that is no longer chosen.
+// Runs never overlap: a call while one is going (a script's click reaches
+// the disabled button) returns at once.
 async function train() {
+  if (trainRunning) return;
   if (!S.selectedModels.length) {
     alert('Izaberi najmanje jedan REAL model.');
     return;

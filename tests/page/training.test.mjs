@@ -163,6 +163,26 @@ test('between models the page answers events and #train stays disabled', async (
   assert.equal(E('S.results.length'), 2);
 });
 
+// In the window's engine a script's click reaches the disabled button, so
+// the button alone does not keep a second run from starting.
+test('a start while a run is going returns at once: runs never overlap', async () => {
+  const page = stubbedPage();
+  const { E, $ } = page;
+  modelPredicting(page, 'dt', [0, 1]);
+  modelPredicting(page, 'knn', [0, 1]);
+  E(`S.selectedModels = ['dt', 'knn'];
+    var prepared = 0, disabledAtFit = [];
+    buildPreparedData = ((build) => () => { prepared++; return build(); })(buildPreparedData);
+    for (const id of ['dt', 'knn']) LEARNERS[id] = ((fit) => (d) => { disabledAtFit.push($('train').disabled); return fit(d); })(LEARNERS[id]);`);
+  const first = E('train()');
+  await E('train()');
+  assert.equal(E('trainRunning'), true, 'the second start waited for a run of its own');
+  await first;
+  assert.deepEqual(page.V('[prepared, disabledAtFit]'), [1, [true, true]]);
+  assert.equal(E('S.results.length'), 2);
+  assert.equal($('train').disabled, false);
+});
+
 test('a run overtaken by a change of problem type ends without results', async () => {
   const page = stubbedPage();
   const { E, $ } = page;
