@@ -339,19 +339,10 @@ function standardiseRow(row, stats) {
 const hasTargetText = (row, ti) => cellText(row[ti]).trim() !== '';
 const hasNumericTarget = (row, ti) => Number.isFinite(parseNum(row[ti]));
 
-// How many rows of the current dataset the preparation leaves out for the
-// chosen target and problem type, of how many.
-function countOmittedRows() {
-  const d = dset();
-  const ti = d.cols.indexOf($('target').value || d.target);
-  const regression = $('ptype').value === 'regression';
-  let kept = 0;
-  if (ti >= 0) for (const r of d.rows) if (hasTargetText(r, ti) && (!regression || hasNumericTarget(r, ti))) kept++;
-  return { omitted: d.rows.length - kept, all: d.rows.length, regression };
-}
-
 // The current dataset, target, type, input columns and preparation options
-// as the prepared-data record every learner trains on. Changes nothing.
+// as the prepared-data record every learner trains on, with the number of
+// rows it left out for want of a target (`omittedRows`) of all the rows
+// (`totalRows`). Changes nothing.
 function buildPreparedData() {
   const d = dset();
   const target = $('target').value || d.target;
@@ -432,5 +423,6 @@ function buildPreparedData() {
     Xtrain, Xtest, yTrain, yTest, classes, featureNames,
     trainN: Xtrain.length, testN: Xtest.length, type,
     inputSpecs, featureCols, encodeNewValues,
+    omittedRows: d.rows.length - rows.length, totalRows: d.rows.length,
   };
 }

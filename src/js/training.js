@@ -117,7 +117,6 @@ async function train() {
   try {
     await wait(20);
     const data = buildPreparedData();
-    const omitted = countOmittedRows();
     S.mlData = data;
     const results = (S.results = []);
     const models = S.selectedModels.slice();
@@ -144,7 +143,7 @@ async function train() {
     renderPredictionForm();
     progress(5);
     $('pMetrics').classList.add('done');
-    showTrainingTip(S.results.length, data, omitted);
+    showTrainingTip(S.results.length, data);
   } catch (err) {
     showTrainingFailure(err);
   } finally {
@@ -155,20 +154,20 @@ async function train() {
   }
 }
 
-// The rows that the preparation left out for want of a target (a number, for
+// The rows that a preparation left out for want of a target (a number, for
 // regression), as a sentence of texts and counts; none when every row was kept.
-function omittedRowsParts({ omitted, all, regression }) {
-  if (omitted <= 0) return [];
-  const what = regression ? 'bez brojčane ciljne vrednosti' : 'bez ciljne vrednosti';
-  return ['Izostavljeno redova ' + what + ': ', omitted, ' od ', all, '.'];
+function omittedRowsParts({ omittedRows, totalRows, type }) {
+  if (omittedRows <= 0) return [];
+  const what = type === 'regression' ? 'bez brojčane ciljne vrednosti' : 'bez ciljne vrednosti';
+  return ['Izostavljeno redova ' + what + ': ', omittedRows, ' od ', totalRows, '.'];
 }
 
 // The flow card's tip: what the run trained on, every count in bold.
-function showTrainingTip(models, data, omitted) {
+function showTrainingTip(models, data) {
   const tip = $('tip');
   tip.replaceChildren();
   const parts = ['Stvarno obučeno: ', models, ' modela · train: ', data.trainN, ' redova · test: ', data.testN, ' redova.'];
-  const left = omittedRowsParts(omitted);
+  const left = omittedRowsParts(data);
   if (left.length) parts.push(' ', ...left);
   for (const part of parts) {
     if (typeof part === 'number') tip.appendChild(document.createElement('b')).textContent = String(part);

@@ -196,9 +196,7 @@ function renderTrainedDecisionTree() {
   const { W, H } = treeSize(layout.leafN, layout.dep);
   svg.setAttribute('viewBox', `0 0 ${W} ${H}`);
   svg.innerHTML = trainedTreeMarkup(record, layout, W);
-  // A standing training was prepared from the current dataset, target and
-  // problem type: a change of any of them ends it.
-  const omitted = omittedRowsParts(countOmittedRows()).join('');
+  const omitted = omittedRowsParts(S.mlData).join('');
   fill($('trainedTreeInfo'), [
     bold('Ovo je stvarno obučeno DT stablo.'),
     ' Nacrtano je iz trening dela dataseta (' + S.mlData.trainN + ' redova), a rezultat u tabeli je izračunat na odvojenom test delu (' + S.mlData.testN + ' redova).' +

@@ -291,6 +291,19 @@ test('a comma is a decimal point, not a thousands separator', () => {
   assert.equal(encodeNewError({ x: '1.234,5' }, p), 'Unesi brojčanu vrednost za "x".');
 });
 
+test('the record counts the rows it left out for want of a target, of all rows', () => {
+  const rows = [['1', 'Da'], ['2', ''], ['3', '4,5'], ['4', 'Ne'], ['5', ' '], ['6', '1.000,5'], ['7', '7'], ['8', '8']];
+  // Blank targets always; for regression also the texts that are no number.
+  for (const [type, omitted] of [['classification', 2], ['regression', 5]]) {
+    const p = loadPage();
+    options(p);
+    useRows(p, ['x', 'y'], rows, { type });
+    p.$('ptype').value = type;
+    const { rec } = prepare(p);
+    assert.deepEqual([rec.omittedRows, rec.totalRows, rec.trainN + rec.testN], [omitted, 8, 8 - omitted], type);
+  }
+});
+
 test('the chosen input columns decide the encoded columns; none chosen means all', () => {
   const p = loadPage();
   options(p);

@@ -118,7 +118,7 @@ test('random files parse and prepare into the same records as before', () => {
         $('missing').checked = ${o.missing}; $('onehot').checked = ${o.onehot}; $('scale').checked = ${o.scale};
         $('split').value = '${o.split}'; $('seed').value = '${o.seed}';`);
       const sample = JSON.stringify(Object.fromEntries(cols.map((c) => [c, pick(['', '4,5', 'Da', 'x', '12', ' -0 '])])));
-      const run = (fn) => E(`outcome(() => { const d = ${fn}(); const { encodeNewValues, ...rest } = d;
+      const run = (fn) => E(`outcome(() => { const d = ${fn}(); const { encodeNewValues, omittedRows, totalRows, ...rest } = d;
         let x; try { x = encodeNewValues(${sample}); } catch (e) { x = e.message; }
         return [rest, x]; })`);
       const now = run('buildPreparedData');

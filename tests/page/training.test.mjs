@@ -43,7 +43,7 @@ function stubbedPage(data = {}) {
   const page = loadPage();
   page.E(`buildPreparedData = () => (${JSON.stringify({
     Xtrain: [[0], [1]], Xtest: [[0], [1]], yTrain: [0, 1], yTest: [0, 1], classes: ['a', 'b'],
-    featureNames: ['x'], trainN: 2, testN: 2, type: 'classification',
+    featureNames: ['x'], trainN: 2, testN: 2, type: 'classification', omittedRows: 0, totalRows: 4,
     inputSpecs: [{ name: 'x', numeric: true, min: 0, max: 1, example: 0 }], featureCols: ['x'], ...data,
   })});`);
   return page;
@@ -284,6 +284,13 @@ test('the tip counts the rows left out for want of a target, and only then', asy
     assert.equal(E('S.trained'), true, name);
     const counts = `train: ${E('S.mlData.trainN')} redova · test: ${E('S.mlData.testN')} redova.`;
     assert.equal($('tip').textContent, `Stvarno obučeno: 1 modela · ${counts}${sentence ? ' ' + sentence : ''}`, name);
-    if (type === 'classification') assert.ok($('trainedTreeInfo').textContent.endsWith(`redova).${sentence ? ' ' + sentence : ''}`), name);
+    if (type === 'classification') {
+      // The tree's info tells what its own training left out, whatever the
+      // controls say when it is drawn again.
+      const info = () => $('trainedTreeInfo').textContent;
+      assert.ok(info().endsWith(`redova).${sentence ? ' ' + sentence : ''}`), name);
+      E("$('target').value = 'x'; renderTrainedDecisionTree();");
+      assert.ok(info().endsWith(`redova).${sentence ? ' ' + sentence : ''}`), `${name}, drawn again: ${info()}`);
+    }
   }
 });

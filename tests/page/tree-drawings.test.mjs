@@ -106,7 +106,7 @@ test('the explainer hides for regression and comes back for classification', () 
 // Shows a hand-made decision-tree result as the last training's.
 function drawTree(p, tree, { featureNames = ['x0', 'x1'], classes = ['A', 'B'], modelId = 'dt' } = {}) {
   p.E(`S.results = [{ modelId: 'logistic' }, ${JSON.stringify({ modelId, model: { tree }, featureNames, classes })}];
-    S.mlData = { trainN: 12, testN: 3 }; S.trained = true; renderTrainedDecisionTree();`);
+    S.mlData = { trainN: 12, testN: 3, type: 'classification', omittedRows: 0, totalRows: 15 }; S.trained = true; renderTrainedDecisionTree();`);
   return p.$('trainedTreeSvg');
 }
 
