@@ -54,7 +54,8 @@ function resetLab() {
   restoreExamples();
 }
 
-// Clearing the file input lets the same file be chosen (and loaded) again.
+// A teaching dataset back in place of a loaded file (a pick card, "Vrati
+// primere", Reset): the status line and the file input no longer name it.
 function clearUpload() {
   $('datasetFile').value = '';
   $('uploadStatus').textContent = '';
