@@ -73,7 +73,7 @@ function dataInPage(sizes, makeFile, SECTORS, CITIES) {
     h2 = Math.imul(h2 ^ (h2 >>> 16), 2246822507) ^ Math.imul(h1 ^ (h1 >>> 13), 3266489909);
     return (h2 >>> 0).toString(16).padStart(8, '0') + (h1 >>> 0).toString(16).padStart(8, '0');
   };
-  const record = (r) => { const { encodeNewValues, ...rest } = r; return rest; };
+  const record = (r) => { const { encodeNewValues, omittedRows, totalRows, ...rest } = r; return rest; };
   const setOptions = (o) => { for (const [id, v] of Object.entries(o)) { if (typeof v === 'boolean') $(id).checked = v; else $(id).value = v; } };
   const out = [];
   for (const rows of sizes) {
