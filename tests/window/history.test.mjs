@@ -25,10 +25,9 @@ const shown = (w, href) => until(
 
 // Sends `count` events of its own under the name `tag` and answers those
 // its listener heard; every other id up to 500 is watched as a hostile
-// page would, and what came through those watches (in this document, in
-// all its visits) is answered too. The page keeps the events it heard on
-// the window, so that a document shown again still holds what it heard
-// while it was hidden.
+// page would, and what came through those watches is answered too. That
+// list is kept on the window, so that a document shown again still holds
+// what came to it while it was hidden.
 const EXCHANGE = (tag, count) => `
   const B = window.__ORVEN_BRIDGE__;
   if (!window.foreign) {
