@@ -25,23 +25,32 @@ struct Binding {
   WindowEntry* window;
 };
 
+// The token a bridge's open call names its document by is this many hex
+// digits; the first look refuses a document field longer than twice that.
+constexpr std::size_t kDocumentTokenSize = 32;
+constexpr std::size_t kMaxDocumentField = 64;
+
 // The first look at a message, taken by script in the message's own context
 // before any of its texts is converted: converting a text to UTF-8 takes time
 // in proportion to its length, and the conversion ends a text at its first
 // lone surrogate. Lengths here are counted in UTF-16 units, which a text's
 // UTF-8 bytes never undercut, so a text over its limit here is over it in
-// bytes too. The context holds only what the host's own messages are read
-// into, so its built-ins are the engine's own. The script answers the reason
-// for refusing the message, or "" when it passes.
+// bytes too. The document field, which only open calls carry, may be left
+// out; when it is there it is looked at as the other texts are. The context
+// holds only what the host's own messages are read into, so its built-ins
+// are the engine's own. The script answers the reason for refusing the
+// message, or "" when it passes.
 // clang-format off
 std::string message_check_source() {
   return R"js((function (m) {
   'use strict';
   var fields = ['key', )js" + std::to_string(kMaxKey) + ", 'cmd', " + std::to_string(kMaxCommand) +
-         ", 'args', " + std::to_string(kMaxMessageArgs) + R"js(];
+         ", 'args', " + std::to_string(kMaxMessageArgs) + ", 'document', " + std::to_string(kMaxDocumentField) +
+         R"js(];
   if (typeof m !== 'object' || m === null || Array.isArray(m)) return 'malformed message';
   for (var i = 0; i < fields.length; i += 2) {
     var text = m[fields[i]];
+    if (text === undefined && fields[i] === 'document') continue;
     if (typeof text !== 'string') return 'malformed message';
     if (text.length > fields[i + 1]) return 'message too large';
     if (text.indexOf('\0') !== -1 || !text.isWellFormed()) return 'malformed message';
@@ -144,21 +153,17 @@ void close_open_call(EventQueue& queue) {
   queue.context = nullptr;
 }
 
-constexpr std::size_t kDocumentTokenSize = 32;
-
-// The token a bridge's open call names its document by: hex digits.
+// The token a bridge's open call names its document by, read whole: hex
+// digits. The field has passed the first look (no NUL, no lone surrogate).
 std::optional<std::string> document_token(JSCValue* message) {
   JSCValue* value = jsc_value_object_get_property(message, "document");
-  std::optional<std::string> token;
-  if (jsc_value_is_string(value)) {
-    gchar* text = jsc_value_to_string(value);
-    const std::string_view view(text);
-    if (view.size() == kDocumentTokenSize && view.find_first_not_of("0123456789abcdef") == std::string_view::npos) {
-      token.emplace(view);
-    }
-    g_free(text);
-  }
+  const bool text = jsc_value_is_string(value);
   g_object_unref(value);
+  std::string token;
+  if (!text || !read_text(message, "document", kDocumentTokenSize, token) || token.size() != kDocumentTokenSize ||
+      token.find_first_not_of("0123456789abcdef") != std::string::npos) {
+    return std::nullopt;
+  }
   return token;
 }
 
@@ -268,8 +273,13 @@ bool queue_event(WindowEntry& window, std::string_view entry) {
 }
 
 bool is_app_address(std::string_view uri) {
-  const std::string prefix = std::string(kAppOrigin) + "/";
-  return uri.substr(0, prefix.size()) == prefix;
+  const std::string_view origin = kAppOrigin;
+  if (uri.size() < origin.size()) return false;
+  for (std::size_t i = 0; i < origin.size(); ++i) {
+    if (g_ascii_tolower(uri[i]) != origin[i]) return false;
+  }
+  return uri.size() == origin.size() || uri[origin.size()] == '/' || uri[origin.size()] == '?' ||
+         uri[origin.size()] == '#';
 }
 
 bool bridge_accepts(std::string_view view_uri, std::string_view message_key, const BridgeKey& key) {
@@ -332,6 +342,7 @@ std::string bridge_script(const BridgeKey& key) {
   // JSON list of events, each with its name, the ids of its listeners and
   // its payload, parsed once and handed to each listener in turn.
   function receive(text) {
+    pause = 50;
     wait(false);
     var events = parse(text);
     for (var i = 0; i < events.length; i++) {
@@ -348,13 +359,24 @@ std::string bridge_script(const BridgeKey& key) {
       }
     }
   }
-  // A refused call (superseded by a newer document or call) is not opened
-  // again.
+  // A call that a newer document, or a newer call of this one, has taken
+  // the place of is not opened again. Any other refusal ends nothing: the
+  // call is opened again a little later, at pauses that double up to a few
+  // seconds, until one is taken. A refused first call is not: the host takes
+  // a first call as the newest document's, so sending it again later could
+  // take the events of a document that came after this one.
+  var pause = 50;
+  function refused(error) {
+    var why = error !== null && typeof error === 'object' ? error.message : error;
+    if (why === 'refused: superseded by a newer document' || why === 'refused: superseded by a newer call') return;
+    later(function () { wait(false); }, pause);
+    pause = pause < 3200 ? pause * 2 : 3200;
+  }
   function stop() {}
   function wait(fresh) {
     var call = apply(post, channel, [{ key: key, cmd: '', args: fresh ? 'start' : '', document: token }]);
     defineProperty(call, 'constructor', plain);
-    apply(then, call, [receive, stop]);
+    apply(then, call, [receive, fresh ? stop : refused]);
   }
   wait(true);
   Object.defineProperty(window, '__ORVEN_BRIDGE__', {

@@ -267,6 +267,10 @@ WebKitWebView* create_web_view(App::State& state, const WindowConfig& config, Wi
   // of the web view's process tree and starts and scrolls as fast.
   webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_enable_fullscreen(settings, FALSE);
+  // A document kept in the page cache would come back on going back or
+  // forward without its bridge starting again, after another document's
+  // bridge has taken the window's events: such moves load the page anew.
+  webkit_settings_set_enable_page_cache(settings, FALSE);
   turn_off_speculative_network(settings);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
 

@@ -63,8 +63,9 @@ class App {
 // The largest argument text a bridge message may carry.
 inline constexpr std::size_t kMaxMessageArgs = 1 << 20;
 
-// Whether an address is a page of the application's own origin, exactly
-// (no user information, no port, no other host).
+// Whether an address is a page of the application's own origin: its scheme
+// and host, in either case as in URLs, followed by nothing or by a path, a
+// query or a fragment (no user information, no port, no other host).
 bool is_app_address(std::string_view uri);
 
 // The bridge's check on one message: it must come from a page of the

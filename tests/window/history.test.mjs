@@ -1,0 +1,180 @@
+// The bridge across history moves in the shipped window: whatever document
+// the view shows after going back or forward, after a same-origin
+// pushState or after a navigation inside the application, gets its own
+// events and none sent by another, and the host refuses the fields of an
+// open call it could not read whole. Each body runs in the document the
+// view shows when it starts.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { fileURLToPath } from 'node:url';
+import { openWindow, runInWindow } from './window.mjs';
+import { LAB_WORKS, OUTCOME } from './probes.mjs';
+import { until } from './wait.mjs';
+
+const PRELUDE = OUTCOME + `
+  const O = window.__ORVEN__;
+` + LAB_WORKS;
+
+const PAGE = 'orven://localhost/index.html';
+
+// The document now shown, once its laboratory and bridge are ready at `href`.
+const shown = (w, href) => until(
+  () => w.run(`return location.href === ${JSON.stringify(href)} && document.readyState === 'complete' &&
+    typeof S === 'object' && typeof window.__ORVEN__ === 'object';`),
+  `the document at ${href} being ready`);
+
+// Sends `count` events of its own under the name `tag` and answers those
+// its listener heard; every other id up to 500 is watched as a hostile
+// page would, and what came through those watches is answered too. That
+// list is kept on the window, so that a document shown again still holds
+// what came to it while it was hidden.
+const EXCHANGE = (tag, count) => `
+  const B = window.__ORVEN_BRIDGE__;
+  if (!window.foreign) {
+    window.foreign = [];
+    for (let id = 1; id <= 500; id++) B.watch(id, (e) => window.foreign.push(e.payload));
+  }
+  const mine = [];
+  await O.signal.listen(${JSON.stringify(tag)}, (e) => mine.push(e.payload));
+  for (let i = 0; i < ${count}; i++) await O.signal.send({ event: ${JSON.stringify(tag)}, payload: ${JSON.stringify(tag)} + i });
+  await until(() => mine.length >= ${count}, 'the events sent to itself', 10000).catch(() => {});
+  return { mine, foreign: window.foreign };
+`;
+// What a document should have: all its own events, in order, and no other.
+const own = (tag, count) => ({ heard: [...Array(count).keys()].map((i) => tag + i).join(' '), foreign: [] });
+
+test('going back and forward, each document shown gets its own events and a hidden one none', async () => {
+  const w = await openWindow({ timeoutMs: 120000 });
+  try {
+    // [the step, the address it shows, the events' name, the move to it]
+    const steps = [
+      ['the first document', PAGE, 'a1', null],
+      ['a navigation inside the application', `${PAGE}?b`, 'b1', `location.href = '${PAGE}?b'`],
+      ['back', PAGE, 'a2', 'history.back()'],
+      ['forward', `${PAGE}?b`, 'b2', 'history.forward()'],
+      ['back again', PAGE, 'a3', 'history.back()'],
+    ];
+    const seen = {}, expected = {};
+    for (const [name, href, tag, move] of steps) {
+      if (move) await w.run(`setTimeout(() => { ${move}; }, 0);`);
+      await shown(w, href);
+      const { mine, foreign } = await w.run(PRELUDE + EXCHANGE(tag, 10));
+      seen[name] = { heard: mine.join(' '), foreign };
+      expected[name] = own(tag, 10);
+    }
+    assert.deepEqual(seen, expected);
+    assert.equal(await w.run(PRELUDE + 'return labWorks();'), true);
+  } finally {
+    await w.close();
+  }
+});
+
+// Addresses of the application's own origin that a page can push; each is
+// still the application's page.
+const PUSHED = [
+  'orven://LOCALHOST/index.html',
+  'orven://LocalHost/index.html?x',
+  'ORVEN://localhost/index.html',
+  'orven://localhost',
+  'orven://localhost?x',
+  'orven://localhost#x',
+  'orven://Localhost/#x',
+  '/index.html#x',
+];
+
+test('after a same-origin pushState commands answer and events arrive, also those on their way at the push', async () => {
+  const { value: v } = await runInWindow(PRELUDE + `
+    const got = [];
+    await O.signal.listen('p', (e) => got.push(e.payload));
+    const delivered = async (tag, count) => {
+      for (let i = 0; i < count; i++) await outcome(O.signal.send({ event: 'p', payload: tag + i }));
+      await until(() => got.filter((p) => String(p).startsWith(tag)).length >= count, 'events ' + tag, 10000).catch(() => {});
+      return got.filter((p) => String(p).startsWith(tag)).length;
+    };
+    const rows = {};
+    for (const address of ${JSON.stringify(PUSHED)}) {
+      // The event is answered on the host's next turn: the bridge opens its
+      // next call after the push.
+      await O.signal.send({ event: 'p', payload: 'on the way ' + address });
+      history.pushState(null, '', address);
+      const row = { pushed: location.href };
+      row.title = await outcome(O.window.readTitle());
+      row.events = await delivered('at ' + address + ' ', 5);
+      history.pushState(null, '', '${PAGE}');
+      row.eventsBack = await delivered('back from ' + address + ' ', 5);
+      row.onTheWay = got.includes('on the way ' + address);
+      rows[address] = row;
+    }
+    return { rows, lab: await labWorks() };
+  `, { timeoutMs: 300000 });
+  const expected = {};
+  for (const address of PUSHED) {
+    const pushed = new URL(address, PAGE).href;
+    expected[address] = { pushed, title: { ok: 'Virelka - Quillane' }, events: 5, eventsBack: 5, onTheWay: true };
+  }
+  assert.deepEqual(v.rows, expected);
+  assert.equal(v.lab, true);
+});
+
+// With this module loaded, the host reads the view's address as another
+// origin's while the page shows "#elsewhere": every message of the page is
+// refused then, the bridge's open call too.
+const ELSEWHERE = fileURLToPath(new URL('../../build/libvirelka-elsewhere.so', import.meta.url));
+
+test('an open call refused while the view shows another address is opened again once it shows the page', async () => {
+  const { value: v } = await runInWindow(PRELUDE + `
+    const got = [];
+    await O.signal.listen('r', (e) => got.push(e.payload));
+    await O.signal.send({ event: 'r', payload: 'on the way' });
+    history.pushState(null, '', '#elsewhere');
+    // The bridge opens its next call as the event comes, before this
+    // command, which the host answers after it.
+    await until(() => got.includes('on the way'), 'the event on its way');
+    const away = await outcome(O.window.readTitle());
+    history.pushState(null, '', '#back');
+    for (let i = 0; i < 5; i++) await O.signal.send({ event: 'r', payload: i });
+    await until(() => got.length >= 6, 'the events sent back at the page', 10000).catch(() => {});
+    return { away, got, lab: await labWorks() };
+  `, { env: { LD_PRELOAD: ELSEWHERE } });
+  assert.deepEqual(v, { away: { error: "refused: not the application's page" }, got: ['on the way', 0, 1, 2, 3, 4], lab: true });
+});
+
+test('an open call whose document field cannot be read whole is refused before its key is looked at', async () => {
+  const { value: v } = await runInWindow(PRELUDE + `
+    const h = window.webkit.messageHandlers.orven;
+    const token = 'ab'.repeat(16);
+    const open = (document) => outcome(h.postMessage({ key: '0'.repeat(32), cmd: '', args: '', document }));
+    const got = [];
+    await O.signal.listen('d', (e) => got.push(e.payload));
+    const answers = {
+      loneHigh: await open(token + '\\uD800'),
+      loneLow: await open('\\uDC00' + token),
+      nul: await open(token + '\\u0000'),
+      nulInside: await open(token.slice(0, 16) + '\\0' + token.slice(16)),
+      long: await open(token + token + 'a'),
+      huge: await open('a'.repeat(10 * 1024 * 1024)),
+      number: await open(42),
+      aToken: await open(token),
+      startToken: await outcome(h.postMessage({ key: '0'.repeat(32), cmd: '', args: 'start', document: token + '\\uD800' })),
+    };
+    await O.signal.send({ event: 'd', payload: 'after' });
+    await until(() => got.length > 0, 'an event after the refused calls');
+    return { answers, got, title: await outcome(O.window.readTitle()), lab: await labWorks() };
+  `);
+  const malformed = { error: 'refused: malformed message' };
+  const tooLarge = { error: 'refused: message too large' };
+  assert.deepEqual(v.answers, {
+    loneHigh: malformed,
+    loneLow: malformed,
+    nul: malformed,
+    nulInside: malformed,
+    long: tooLarge,
+    huge: tooLarge,
+    number: malformed,
+    aToken: { error: "refused: not the application's page" },
+    startToken: malformed,
+  });
+  assert.deepEqual(v.got, ['after']);
+  assert.deepEqual(v.title, { ok: 'Virelka - Quillane' });
+  assert.equal(v.lab, true);
+});
