@@ -38,8 +38,11 @@ export const LAB_WORKS = UNTIL + `
 // the window still running to connect later.
 export async function withServer(body) {
   const seen = [];
+  const open = new Set();
   const server = createServer((socket) => {
     seen.push(socket.remotePort);
+    open.add(socket);
+    socket.on('close', () => open.delete(socket));
     socket.on('error', () => {});  // a caller that has gone is no fault here
     socket.end('HTTP/1.1 200 OK\r\ncontent-type: text/html\r\ncontent-length: 2\r\n\r\nok');
   });
@@ -49,7 +52,11 @@ export async function withServer(body) {
     await lastConnection(server, seen);
     return { value, connections: seen.length - 1 };
   } finally {
-    await new Promise((resolve) => server.close(resolve));
+    // A caller that keeps its side open (as a download does) would keep the
+    // server from closing.
+    const closed = new Promise((resolve) => server.close(resolve));
+    for (const socket of open) socket.destroy();
+    await closed;
   }
 }
 
