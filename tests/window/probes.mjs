@@ -1,7 +1,7 @@
 // What several window tests look for: that the laboratory still trains, and
 // whether anything reached a server on this machine.
 import { connect, createServer } from 'node:net';
-import { UNTIL } from './wait.mjs';
+import { UNTIL, until } from './wait.mjs';
 
 // Page script defining `outcome(promise)`, the promise's outcome as data:
 // { ok }, { error } or, for a call still unanswered after a minute,
@@ -72,9 +72,7 @@ export async function lastConnection(server, seen) {
     await new Promise((resolve, reject) => socket.once('connect', resolve).once('error', reject));
     if (failed) throw failed;
     const port = socket.localPort;
-    for (const end = Date.now() + 60000; !seen.includes(port); await new Promise((r) => setTimeout(r, 10))) {
-      if (Date.now() > end) throw new Error('a connection of the test\'s own did not reach the server within a minute');
-    }
+    await until(() => seen.includes(port), `a connection of the test's own (from port ${port}) reaching the server`, { every: 10 });
     return port;
   } finally {
     socket.destroy();

@@ -56,6 +56,7 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { until } from './wait.mjs';
 
 const BUILD = fileURLToPath(new URL('../../build/', import.meta.url));
 export const HOST = join(BUILD, 'virelka');
@@ -94,16 +95,16 @@ function startWindow(dir, driver, { env = {}, wm = false, prefix = [] } = {}) {
 
 // Waits until no process of the process group is left (SIGKILL has been
 // sent to it), so that nothing of a closed window still runs.
-async function groupGone(group) {
-  for (const end = Date.now() + 60000; ; await new Promise((r) => setTimeout(r, 20))) {
+function groupGone(group) {
+  return until(() => {
     try {
       process.kill(-group, 0);
     } catch (e) {
-      if (e.code === 'ESRCH') return;
+      if (e.code === 'ESRCH') return true;
       throw e;
     }
-    if (Date.now() > end) throw new Error(`processes of the window's group ${group} still ran a minute after it was killed`);
-  }
+    return false;
+  }, `no process of the window's group ${group} running after it was killed`);
 }
 
 function removeFolder(dir) {
