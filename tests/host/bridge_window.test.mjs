@@ -423,7 +423,7 @@ test('nothing leaves the window: requests to other addresses are blocked, naviga
         await w.run(`left.length = 0; location.href = ${JSON.stringify(to)};`);
         const sign = (refused ? 'asked ' : 'failed ') + to;
         await until(async () => (await w.readHost(), w.navigations.includes(sign)), `the window's navigations to hold "${sign}"`);
-        const seen = await w.run(`return { left, same: window.isti === true && typeof S === 'object' && location.href === 'orven://localhost/index.html' };`);
+        const seen = await w.run(`return { left: window.left, same: window.isti === true && typeof S === 'object' && location.href === 'orven://localhost/index.html' };`);
         results.stayed.push({ to, refused, seen });
       }
       results.title = await w.run(PRELUDE + 'return outcome(O.window.readTitle());');
