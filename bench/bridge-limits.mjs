@@ -18,9 +18,8 @@
 //   node bench/bridge-limits.mjs [--posts 100] [--mib 10] [--name 1000000] [--only posts|names]
 //
 // Needs the built executable and the page driver (make build).
-import { readFileSync } from 'node:fs';
 import { runInWindow } from '../tests/window/window.mjs';
-import { hostUnder } from './window.mjs';
+import { hostUnder, processInfo } from '../tests/window/process-time.mjs';
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => (args.includes(name) ? Number(args[args.indexOf(name) + 1]) : fallback);
@@ -29,13 +28,8 @@ const mib = option('--mib', 10);
 const nameLength = option('--name', 1000000);
 const only = args.includes('--only') ? args[args.indexOf('--only') + 1] : null;
 
-// Processor time of a process so far, in ms (user and system, at 100 ticks a
-// second).
-function processorMs(pid) {
-  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-  return (Number(fields[11]) + Number(fields[12])) * 10;
-}
+// Processor time of a process so far, in ms (user and system).
+const processorMs = (pid) => Math.round(processInfo(pid).seconds * 1000);
 
 // Samples a figure of the host every 50 ms, once it has started.
 function sampleHost(read) {
@@ -55,7 +49,7 @@ function sampleHost(read) {
   return sampler;
 }
 
-const resident = (pid) => Number(readFileSync(`/proc/${pid}/statm`, 'utf8').split(' ')[1]) * 4096;
+const resident = (pid) => processInfo(pid).resident;
 const mb = (bytes) => (bytes / 1e6).toFixed(0) + ' MB';
 
 // The main loop's waits over 50 ms that overlap [from, to] (wall-clock ms).

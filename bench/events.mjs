@@ -12,9 +12,8 @@
 //   node bench/events.mjs [--shapes 1000x10x1000000,300x3x1000000]
 //
 // Needs the built executable and the page driver (make build).
-import { readdirSync, readFileSync } from 'node:fs';
 import { runInWindow } from '../tests/window/window.mjs';
-import { hostUnder } from './window.mjs';
+import { hostUnder, treeResident } from '../tests/window/process-time.mjs';
 
 const args = process.argv.slice(2);
 // A message's arguments are at most 1 MiB, so the payload of the "1 MiB"
@@ -22,32 +21,6 @@ const args = process.argv.slice(2);
 const MIB = 1024 * 1024 - 256;
 const shapes = (args.includes('--shapes') ? args[args.indexOf('--shapes') + 1]
   : `1000x10x1000000,300x3x1000000,300x10x${MIB}`).split(',').map((s) => s.split('x').map(Number));
-
-// Resident bytes of a process and of all its descendants.
-function treeResident(root) {
-  const children = new Map();
-  const resident = new Map();
-  for (const name of readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      const parent = Number(fields[1]);
-      if (!children.has(parent)) children.set(parent, []);
-      children.get(parent).push(Number(name));
-      resident.set(Number(name), Number(fields[21]) * 4096);
-    } catch {
-      // the process ended while the table was read
-    }
-  }
-  let total = 0;
-  for (const stack = [root]; stack.length;) {
-    const pid = stack.pop();
-    total += resident.get(pid) || 0;
-    stack.push(...(children.get(pid) || []));
-  }
-  return total;
-}
 
 const body = (listeners, events, bytes) => `
   const O = window.__ORVEN__;

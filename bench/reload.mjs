@@ -10,6 +10,7 @@
 // Needs the built executable and the page driver (make build).
 import { openWindow } from '../tests/window/window.mjs';
 import { timeBetween, windowProcessTime } from '../tests/window/process-time.mjs';
+import { until } from '../tests/window/wait.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -28,11 +29,8 @@ async function measure(reload) {
   try {
     if (reload) {
       await w.run('window.staro = true; setTimeout(() => location.reload(), 0);');
-      for (const deadline = Date.now() + 60000; ; await sleep(100)) {
-        const fresh = await w.run("return window.staro === undefined && document.readyState === 'complete';").catch(() => false);
-        if (fresh) break;
-        if (Date.now() > deadline) throw new Error('the page did not reload');
-      }
+      // A run that fails while the page is being replaced counts as not yet.
+      await until(() => w.run("return window.staro === undefined && document.readyState === 'complete';"), 'the reloaded page', { every: 100 });
     }
     const before = windowProcessTime(group);
     await sleep(10000);

@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { openWindow, runInWindow } from '../window/window.mjs';
 import { LAB_WORKS, OUTCOME, withServer } from '../window/probes.mjs';
+import { until } from '../window/wait.mjs';
 
 // Helpers the page bodies share: the outcome of a promise as data, and a
 // training run that shows the laboratory still works (with `until`).
@@ -378,7 +379,22 @@ test('nothing leaves the window: requests to other addresses are blocked, naviga
   const dir = mkdtempSync(join(tmpdir(), 'virelka-local-'));
   const file = join(dir, 'podaci.csv');
   writeFileSync(file, 'a,b\n1,2\n');
-  const { value: v, connections } = await withServer((host) => run(`
+  // A navigation the window refuses leaves no trace in the page; one it lets
+  // through fires beforeunload as it goes ahead, before anything is loaded
+  // (location.href changes only once a new document commits). Once the host
+  // has decided, the page has the decision before the next body runs, as
+  // both come to it over the same connection in order. The application's
+  // own address is let through; its load fails (there is no such asset),
+  // and the document stays.
+  const navigations = [
+    { target: (url) => url + 'page', refused: true },
+    { target: () => 'orven://user:pw@localhost/index.html', refused: true },
+    { target: () => 'orven://localhost/nema.html', refused: false },
+  ];
+  const { value: v, connections } = await withServer(async (host) => {
+    const w = await openWindow();
+    try {
+      const results = await w.run(PRELUDE + `
     const url = 'http://${host}/';
     const results = {};
     results.fetch = await outcome(fetch(url).then((r) => r.status));
@@ -396,21 +412,27 @@ test('nothing leaves the window: requests to other addresses are blocked, naviga
     results.userinfo = await outcome(fetch('orven://user:pw@localhost/index.html').then((r) => r.status));
     results.own = await outcome(fetch('orven://localhost/index.html').then((r) => r.status));
     results.file = await outcome(fetch(${JSON.stringify(pathToFileURL(file).href)}).then((r) => r.text()));
-    // Navigations away from the application's pages.
-    const page = location.href;
-    // A navigation starts on a task after the assignment and asks the host
-    // for its decision then; a bridge call made after that task is answered
-    // after the decision, which the page has by the time the answer comes.
-    for (const target of [url + 'page', 'orven://user:pw@localhost/index.html', 'orven://localhost/nema.html']) {
-      location.href = target;
-      await sleep(0);
-      await O.window.readTitle();
-      results['stayed ' + target] = location.href === page && typeof S === 'object';
-    }
-    results.title = await outcome(O.window.readTitle());
-    results.lab = await labWorks();
+    window.left = [];
+    for (const e of ['beforeunload', 'pagehide']) addEventListener(e, () => left.push(e));
+    window.isti = true;
     return results;
-  `)).finally(() => rmSync(dir, { recursive: true, force: true }));
+  `);
+      results.stayed = [];
+      for (const { target, refused } of navigations) {
+        const to = target(`http://${host}/`);
+        await w.run(`left.length = 0; location.href = ${JSON.stringify(to)};`);
+        const sign = (refused ? 'asked ' : 'failed ') + to;
+        await until(async () => (await w.readHost(), w.navigations.includes(sign)), `the window's navigations to hold "${sign}"`);
+        const seen = await w.run(`return { left: window.left, same: window.isti === true && typeof S === 'object' && location.href === 'orven://localhost/index.html' };`);
+        results.stayed.push({ to, refused, seen });
+      }
+      results.title = await w.run(PRELUDE + 'return outcome(O.window.readTitle());');
+      results.lab = await w.run(PRELUDE + 'return labWorks();');
+      return results;
+    } finally {
+      await w.close();
+    }
+  }).finally(() => rmSync(dir, { recursive: true, force: true }));
   assert.equal(connections, 0, JSON.stringify(v));
   assert.match(v.fetch.error, /./);
   assert.equal(v.xhr, 'error');
@@ -419,7 +441,7 @@ test('nothing leaves the window: requests to other addresses are blocked, naviga
   assert.match(v.userinfo.error, /./);
   assert.deepEqual(v.own, { ok: 200 });
   assert.match(v.file.error, /./);
-  for (const [k, stayed] of Object.entries(v).filter(([k]) => k.startsWith('stayed '))) assert.equal(stayed, true, k);
+  for (const { to, refused, seen } of v.stayed) assert.deepEqual(seen, { left: refused ? [] : ['beforeunload'], same: true }, `a navigation to ${to}`);
   assert.deepEqual(v.title, { ok: 'Virelka - Quillane' });
   assert.equal(v.lab, true);
 });

@@ -65,14 +65,18 @@ echo "screenshot: $shot"
 # Start-up sets no environment variable: the web view's processes, started
 # after it, inherit exactly the environment the host started with.
 # A child that has ended meanwhile (its environment reads empty, or not at
-# all) has nothing left to compare.
-names() { tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | cut -d= -f1 | sort; }
+# all) has nothing left to compare, but at least one must have been compared.
+names() { { tr '\0' '\n' <"/proc/$1/environ"; } 2>/dev/null | cut -d= -f1 | sort || true; }
+compared=0 runtime_folder=0
 for child in $(pgrep -P "$pid"); do
   child_names=$(names "$child")
   [ -n "$child_names" ] || continue
+  compared=$((compared + 1))
   check "environment of $(cat "/proc/$child/comm" 2>/dev/null)" "$(comm -3 <(echo "$child_names") <(names "$pid") | tr -d '\t' | paste -sd' ')" ""
+  runtime_folder=$((runtime_folder + $(grep -c '^WEBVIEW2_BROWSER_EXECUTABLE_FOLDER$' <<<"$child_names" || true)))
 done
-check "no runtime folder variable" "$(names "$(pgrep -P "$pid" | head -1)" | grep -c '^WEBVIEW2_BROWSER_EXECUTABLE_FOLDER$')" 0
+check "children whose environment was compared" "$([ "$compared" -ge 1 ] && echo some || echo none)" some
+check "no runtime folder variable" "$runtime_folder" 0
 
 # No GTK application identifier is registered: a second start opens a second
 # window of its own instead of handing over to the first.

@@ -1,7 +1,8 @@
 // The web view's own context menu and downloads, with real right-clicks and
-// keys under openbox: over a link, an image or the page no menu shows and no
-// key picks anything, over a selection or in a field the editing menu still
-// shows, and no download (from the menu or the page) connects or saves.
+// keys under openbox: over a link, an image or the page no menu shows, over
+// a selection or in a field the editing menu shows with its editing items
+// only (read from the host's menu), and no download (the page's or one the
+// view starts itself) connects or saves.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, readdirSync, rmSync } from 'node:fs';
@@ -9,36 +10,34 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { openWindow } from './window.mjs';
 import { LAB_WORKS, withServer } from './probes.mjs';
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+import { until } from './wait.mjs';
 
 // Every file (not folder) under a folder.
 function filesUnder(dir) {
   return readdirSync(dir, { recursive: true, withFileTypes: true }).filter((e) => !e.isDirectory()).map((e) => join(e.parentPath ?? e.path, e.name));
 }
 
-// The popup menus shown on the display: its visible windows but the main one.
-async function popups(w) {
-  let ids;
-  try {
-    ids = (await w.xdotool('search', '--onlyvisible', '--classname', '.')).split('\n').filter(Boolean);
-  } catch {
-    return [];  // xdotool fails when nothing matches
+// Right-clicks at a point of the window, and answers the item labels of
+// each menu the host then shows (closing them again): the host has been
+// asked for the view's context menu, and shows any it lets show, by the
+// time it counts the request.
+async function menusAt(w, at) {
+  await w.readHost();
+  const before = w.contextMenus;
+  await w.xdotool('mousemove', '--window', w.windowId, at.x, at.y);
+  await w.xdotool('click', 3);
+  await until(async () => (await w.readHost(), w.contextMenus > before), 'the view asking for its context menu');
+  const menus = w.menus;
+  if (menus.length) {
+    await w.xdotool('key', 'Escape');
+    await until(async () => (await w.readHost(), w.menus.length === 0), 'the menu closing', { ms: 10000 });
   }
-  return ids.filter((id) => id !== w.windowId);
+  return menus;
 }
 
-// Presses Shift and waits until the page has seen it: a shown menu holds the
-// keyboard, so the page sees it only once no menu is open. Answers whether
-// it did within the deadline.
-async function pageSeesKey(w) {
-  const before = await w.run('return window.keys.length;');
-  await w.xdotool('key', 'shift');
-  for (const deadline = Date.now() + 60000; Date.now() < deadline; await sleep(50)) {
-    if ((await w.run('return window.keys.length;')) > before) return true;
-  }
-  return false;
-}
+// The editing items the menu keeps: over a selection, and in a field.
+const SELECTION_ITEMS = ['Copy'];
+const FIELD_ITEMS = ['Cut', 'Copy', 'Paste', 'Delete', 'Select All', 'Insert Emoji', 'Insert Unicode Control Character'];
 
 test('a right-click shows only editing items, and no item reloads, opens or downloads', async () => {
   const home = mkdtempSync(join(tmpdir(), 'virelka-home-'));
@@ -46,8 +45,6 @@ test('a right-click shows only editing items, and no item reloads, opens or down
   try {
     const { value, connections } = await withServer(async (server) => {
       await w.run(`
-        window.keys = [];
-        window.addEventListener('keydown', (e) => window.keys.push(e.key), true);
         window.isti = true;
         const box = document.createElement('div');
         box.style.cssText = 'position: fixed; left: 20px; top: 20px; z-index: 9999; background: #fff; padding: 10px';
@@ -75,35 +72,15 @@ test('a right-click shows only editing items, and no item reloads, opens or down
       `);
       const page = () => w.run(`return { same: window.isti === true, page: location.href };`);
       await w.xdotool('windowactivate', '--sync', w.windowId);
-      const rightClick = async (at) => {
-        await w.xdotool('mousemove', '--window', w.windowId, at.x, at.y);
-        await w.xdotool('click', 3);
-      };
-      const seen = {};
       const heading = await w.run(`
         const r = document.querySelector('h2').getBoundingClientRect();
         return { x: Math.round(r.right + 40), y: Math.round(r.top + r.height / 2) };
       `);
+      // Over a link, an image or the page no menu shows, so there is no item
+      // to pick.
+      const seen = {};
       const targets = { link: await centre('veza'), image: await centre('slika'), page: heading };
-      for (const [name, at] of Object.entries(targets)) {
-        // No menu: the page sees the next key, and no popup is there.
-        await rightClick(at);
-        const key = await pageSeesKey(w);
-        const shown = await popups(w);
-        assert.deepEqual({ key, shown: shown.length }, { key: true, shown: 0 }, `a menu over the ${name}`);
-        // Each item such a menu had, picked by keys, picks nothing.
-        const picked = [];
-        for (let item = 1; item <= 9; item++) {
-          await rightClick(at);
-          for (let i = 0; i < item; i++) await w.xdotool('key', 'Down');
-          await w.xdotool('key', 'Return');
-          if (!(await pageSeesKey(w))) {
-            await w.xdotool('key', 'Escape', 'Escape');
-            picked.push(item);
-          }
-        }
-        seen[name] = { picked, ...(await page()) };
-      }
+      for (const [name, at] of Object.entries(targets)) seen[name] = { menus: await menusAt(w, at), ...(await page()) };
       // Over a selection and in a field the editing menu shows.
       await w.run(`
         const range = document.createRange();
@@ -112,21 +89,15 @@ test('a right-click shows only editing items, and no item reloads, opens or down
         getSelection().addRange(range);
       `);
       const editing = {};
-      for (const name of ['tekst', 'polje']) {
-        await rightClick(await centre(name));
-        let shown = [];
-        for (const deadline = Date.now() + 60000; Date.now() < deadline && !shown.length; await sleep(50)) shown = await popups(w);
-        await w.xdotool('key', 'Escape');
-        editing[name] = { shown: shown.length, closed: await pageSeesKey(w) };
-      }
+      for (const name of ['tekst', 'polje']) editing[name] = await menusAt(w, await centre(name));
       const lab = await w.run(LAB_WORKS + 'return labWorks();');
       return { seen, editing, lab, ...(await page()) };
     });
-    const none = { picked: [], same: true, page: 'orven://localhost/index.html' };
-    assert.deepEqual(value.seen, { link: none, image: none, page: none });
-    assert.deepEqual(value.editing, { tekst: { shown: 1, closed: true }, polje: { shown: 1, closed: true } });
+    const none = { menus: [], same: true, page: 'orven://localhost/index.html' };
+    for (const name of ['link', 'image', 'page']) assert.deepEqual(value.seen[name], none, `a menu over the ${name}`);
+    assert.deepEqual(value.editing, { tekst: [SELECTION_ITEMS], polje: [FIELD_ITEMS] });
     assert.deepEqual({ lab: value.lab, same: value.same, page: value.page }, { lab: true, same: true, page: 'orven://localhost/index.html' });
-    assert.equal(connections, 0);
+    assert.equal(connections, 0, 'connections to the server');
     assert.deepEqual(filesUnder(home), []);
   } finally {
     await w.close();
@@ -134,7 +105,7 @@ test('a right-click shows only editing items, and no item reloads, opens or down
   }
 });
 
-test("the page's own downloads make no request and save no file", async () => {
+test("downloads, the page's own and the view's, make no request and save no file", async () => {
   const home = mkdtempSync(join(tmpdir(), 'virelka-home-'));
   const w = await openWindow({ env: { HOME: home } });
   try {
@@ -153,12 +124,16 @@ test("the page's own downloads make no request and save no file", async () => {
           a.remove();
         });
       `);
+      // The navigation policy stops these before any download starts; one
+      // the view starts itself (as its own menu would) only the window's
+      // cancelling stops.
+      await w.download(`http://${server}/vidi`);
       // A training run takes longer than the downloads would need to start.
       const lab = await w.run(LAB_WORKS + 'return labWorks();');
       return { lab, ...(await w.run('return { same: window.isti === true, page: location.href };')) };
     });
     assert.deepEqual(value, { lab: true, same: true, page: 'orven://localhost/index.html' });
-    assert.equal(connections, 0);
+    assert.equal(connections, 0, 'connections to the server');
     assert.deepEqual(filesUnder(home), []);
   } finally {
     await w.close();

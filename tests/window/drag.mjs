@@ -2,6 +2,7 @@
 // right of the screen), moved with real pointer input.
 import { spawn } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
+import { until } from './wait.mjs';
 
 const DRAG_SOURCE = fileURLToPath(new URL('../../build/virelka-drag-source', import.meta.url));
 
@@ -13,25 +14,21 @@ export async function dragOnto(w, offers, at) {
   const source = spawn(DRAG_SOURCE, ['1700', '60', ...offers.flat()], { env: w.env, stdio: ['ignore', 'pipe', 'inherit'] });
   let told = '';
   let exited = false;
-  const waiters = new Set();
-  const heard = () => { for (const f of waiters) f(); };
-  source.stdout.on('data', (d) => { told += d; heard(); });
-  source.on('exit', () => { exited = true; heard(); });
-  // The source's lines once `done` holds for them; a source that ends first,
-  // or says nothing of it within a minute, fails the drag.
-  const until = (done, what) => new Promise((resolve, reject) => {
-    const timer = setTimeout(() => finish(new Error(`the drag source did not say ${what} within a minute: ${JSON.stringify(told)}`)), 60000);
-    const check = () => {
-      const lines = told.split('\n').filter(Boolean);
-      if (done(lines)) finish(null, lines);
-      else if (exited) finish(new Error(`the drag source ended before it said ${what}: ${JSON.stringify(told)}`));
-    };
-    const finish = (e, lines) => { clearTimeout(timer); waiters.delete(check); e ? reject(e) : resolve(lines); };
-    waiters.add(check);
-    check();
-  });
+  source.stdout.on('data', (d) => { told += d; });
+  source.on('exit', () => { exited = true; });
+  // The source's lines once `done` holds for them; a source that says nothing
+  // of it within a minute fails the drag, naming what it said and whether it
+  // had ended.
+  const said = (done, what) => until(() => {
+    const lines = told.split('\n').filter(Boolean);
+    if (done(lines)) return lines;
+    if (exited) throw new Error(`the drag source ended: ${JSON.stringify(told)}`);
+    throw new Error(`the drag source said ${JSON.stringify(told)}`);
+  }, `the drag source saying ${what}`);
   try {
-    const id = (await w.xdotool('search', '--sync', '--onlyvisible', '--name', '^izvor$')).split('\n')[0];
+    // A search fails when nothing matches yet, and when a window goes (such
+    // as an earlier source's) while it runs.
+    const id = (await until(() => w.xdotool('search', '--onlyvisible', '--name', '^izvor$'), "the drag source's window")).split('\n')[0];
     const screen = async (window, x, y) => {
       await w.xdotool('mousemove', '--window', window, x, y);
       const [, sx, sy] = (await w.xdotool('getmouselocation')).match(/x:(\d+) y:(\d+)/);
@@ -46,9 +43,9 @@ export async function dragOnto(w, offers, at) {
     }
     await w.xdotool('mousemove', to.x + 1, to.y);
     await w.xdotool('mousemove', to.x, to.y);
-    await until((lines) => lines.at(-1) === `over ${w.windowId}`, `that the drag is over the window ${w.windowId}`);
+    await said((lines) => lines.at(-1) === `over ${w.windowId}`, `that the drag is over the window ${w.windowId}`);
     await w.xdotool('mouseup', 1);
-    const lines = await until((lines) => /dropped$/.test(lines.at(-1)), 'how the drag ended');
+    const lines = await said((lines) => /dropped$/.test(lines.at(-1)), 'how the drag ended');
     return lines.at(-1);
   } finally {
     source.kill();

@@ -8,6 +8,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { openWindow } from './window.mjs';
+import { UNTIL } from './wait.mjs';
 import { openBrowser, examCsv } from '../browser/harness.mjs';
 
 const CLASSIFIERS = ['dt', 'rf', 'svc', 'nb', 'knn', 'logistic'];
@@ -22,12 +23,7 @@ const CASES = [
 
 // Runs the cases in the page of either engine. A loaded file comes through
 // the file chooser that clicking the file input opens.
-const run = (cases) => `
-  const until = async (ready, what) => {
-    for (const end = Date.now() + 60000; !ready(); await new Promise((r) => setTimeout(r, 20))) {
-      if (Date.now() > end) throw new Error(what + ' within a minute');
-    }
-  };
+const run = (cases) => UNTIL + `
   const text = (id) => $(id).textContent;
   const rows = (id) => [...$(id).rows].map((r) => [...r.cells].map((c) => c.textContent));
   const out = [];
@@ -35,7 +31,7 @@ const run = (cases) => `
     if (c.key === 'file') {
       $('uploadStatus').textContent = '';
       $('datasetFile').click();
-      await until(() => text('uploadStatus') !== '', c.key + ': no file loaded');
+      await until(() => text('uploadStatus') !== '', c.key + ': a file loading');
       $('target').value = c.target;
       $('target').dispatchEvent(new Event('change', { bubbles: true }));
     } else {
@@ -49,7 +45,7 @@ const run = (cases) => `
       field.dispatchEvent(new Event('input', { bubbles: true }));
     }
     $('train').click();
-    await until(() => S.trained && !$('train').disabled, c.key + ': no finished training');
+    await until(() => S.trained && !$('train').disabled, c.key + ': a finished training');
     $('fillPredictionExample').click();
     $('predictNewBtn').click();
     out.push({

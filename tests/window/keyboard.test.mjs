@@ -2,11 +2,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { openWindow } from './window.mjs';
+import { UNTIL } from './wait.mjs';
 
 // Every element that takes the focus is written down in the page, a card by
 // its kind and key, with `!` when it is a boosting card.
 const WATCH = `
-  window.sleep = (ms) => new Promise((r) => setTimeout(r, ms));
   window.focusName = (n) => !n || !n.matches ? String(n)
     : n.matches('#datasets .pick') ? 'dataset:' + n.dataset.id
     : n.matches('#models .pick') ? 'model:' + n.dataset.id + (n.matches('.unavailable') ? '!' : '')
@@ -26,10 +26,8 @@ const FOCUS = `
 // has not had its effect within a minute fails.
 async function key(w, name, settled) {
   await w.xdotool('key', name);
-  return w.run(`
-    for (const end = Date.now() + 60000; !(${settled}); await sleep(20)) {
-      if (Date.now() > end) throw new Error(${JSON.stringify(`the key ${name} did not bring about ${settled} within a minute`)});
-    }
+  return w.run(UNTIL + `
+    await until(() => ${settled}, ${JSON.stringify(`the key ${name} bringing about ${settled}`)});
     ${FOCUS}`);
 }
 

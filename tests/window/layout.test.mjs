@@ -4,6 +4,7 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { openWindow } from './window.mjs';
+import { UNTIL } from './wait.mjs';
 import { OVERFLOWING } from '../browser/overflowing.mjs';
 
 const settle = 'await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 50))));';
@@ -17,8 +18,12 @@ after(() => w?.close());
 
 async function size(width) {
   await w.xdotool('windowsize', '--sync', w.windowId, width, 900);
-  const seen = await w.run(`
-    for (const end = Date.now() + 60000; innerWidth !== ${width} && Date.now() < end;) ${settle}
+  const seen = await w.run(UNTIL + `
+    await until(async () => {
+      ${settle}
+      if (innerWidth !== ${width}) throw new Error('innerWidth ' + innerWidth);
+      return true;
+    }, 'the page being ${width} wide');
     ${settle}
     return innerWidth;
   `);

@@ -8,6 +8,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { openWindow } from './window.mjs';
+import { until } from './wait.mjs';
 import { cp1250 } from '../fixtures/cp1250.mjs';
 
 const settle = 'await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 50))));';
@@ -156,17 +157,6 @@ test('the tip of a training says how many rows had no number for a target', asyn
   assert.equal(tip, 'Stvarno obučeno: 1 modela · train: 102 redova · test: 26 redova. Izostavljeno redova bez brojčane ciljne vrednosti: 172 od 300.');
 });
 
-// Polls `probe` until it gives something other than undefined.
-async function until(probe, what, timeoutMs = 60000) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await probe();
-    if (value !== undefined) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
-
 test('the same file chosen again in GTK\'s file chooser, after an edit, is read again', async () => {
   const chooser = await openWindow({ wm: true, env: { VIRELKA_DRIVER_REAL_CHOOSER: '1' } });
   const path = join(dir, 'moj.csv');
@@ -188,8 +178,8 @@ test('the same file chosen again in GTK\'s file chooser, after an edit, is read 
       await chooser.xdotool('click', '1');
       const dialog = await until(async () => {
         const active = await chooser.xdotool('getactivewindow').catch(() => chooser.windowId);
-        return active !== chooser.windowId ? active : undefined;
-      }, 'the file chooser dialog');
+        return active !== chooser.windowId && active;
+      }, 'the file chooser dialog', { every: 100 });
       await chooser.run('return 0;');
       assert.equal(chooser.fileChoosers, choosers + 1, 'the click asked for a file chooser');
       await chooser.xdotool('key', 'ctrl+l');
@@ -198,19 +188,15 @@ test('the same file chosen again in GTK\'s file chooser, after an edit, is read 
       // Return pressed before that does nothing, so it is pressed again
       // (into the dialog only) until the dialog has gone.
       // A search across a window being destroyed fails: search again.
-      const visible = () => chooser.xdotool('search', '--onlyvisible', '--name', '.').catch(() => undefined);
-      const dialogOpen = async () => (await until(visible, 'a list of the windows')).split('\n').includes(dialog);
+      const visible = () => chooser.xdotool('search', '--onlyvisible', '--name', '.');
+      const dialogGone = async () => !(await until(visible, 'a list of the windows', { every: 100 })).split('\n').includes(dialog);
       await until(async () => {
-        if (!(await dialogOpen())) return true;
+        if (await dialogGone()) return true;
         if ((await chooser.xdotool('getactivewindow').catch(() => undefined)) === dialog) await chooser.xdotool('key', 'Return');
-        const end = Date.now() + 5000;
-        while (Date.now() < end) {
-          if (!(await dialogOpen())) return true;
-          await new Promise((r) => setTimeout(r, 100));
-        }
-        return undefined;
-      }, 'the dialog to take the path');
-      return until(async () => (await chooser.run(`return $('uploadStatus').textContent;`)) || undefined, 'the status line', 30000);
+        // Not gone within 5 s: the Return came too early, so press it again.
+        return until(dialogGone, 'the dialog going', { ms: 5000, every: 100 }).catch(() => false);
+      }, 'the dialog taking the path', { every: 100 });
+      return until(() => chooser.run(`return $('uploadStatus').textContent;`), 'the status line', { ms: 30000, every: 100 });
     };
     writeFileSync(path, 'ime;ocena\n');
     assert.equal(await chooseInDialog(), 'Greška: Dataset mora imati zaglavlje i najmanje jedan red podataka.');

@@ -8,7 +8,11 @@
 // line of JSON:
 //   {"value": <what the body returned>, "alerts": [...], ...}   or
 //   {"error": "<message>", "alerts": [...], ...}
-// The process ends when the socket closes.
+// The process ends when the socket closes. A line holding a JSON object
+// instead is answered at once by the host, without the page (which does not
+// answer while a menu of the view is open), as a body returning nothing;
+// {"download": "<address>"} has the view download that address first
+// (webkit_web_view_download_uri), as the engine's own downloads start.
 //
 // Alert/confirm/prompt dialogs are closed at once and their messages
 // collected, and a file chooser opened by the page is answered with the
@@ -20,7 +24,15 @@
 // 10 ms timeout ("mainLoopLongestMs"), with every such wait over 50 ms as
 // the wall-clock time it ended at and its length, both in milliseconds
 // ("mainLoopStalls"), all since the page loaded, and the host's visible GTK
-// windows as "<type> <title>" ("toplevels"), read as the outcome is written.
+// windows as "<type> <title>" ("toplevels"), how many times the view was
+// asked for its context menu ("contextMenus"; a menu the window lets show is
+// open by the time the count is written) and the labels of the items of
+// each visible popup menu ("menus"), read as the outcome is written. The
+// navigations of the page's view since it loaded are listed in order
+// ("navigations") as "asked <address>" when a navigation's policy is decided
+// (the window's handler has decided it by the time the list is written),
+// "committed <address>" when a document commits and "failed <address>" when
+// a load fails.
 #include <gio/gunixsocketaddress.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
@@ -42,6 +54,8 @@ std::vector<std::string> alerts;
 int file_choosers = 0;
 gint64 last_tick = 0, longest_gap = 0;
 std::string stalls;
+std::vector<std::string> navigations;
+int context_menus = 0;
 bool started = false;
 WebKitWebView* page = nullptr;
 GSocketConnection* session = nullptr;
@@ -80,13 +94,53 @@ std::string toplevels() {
   return "[" + list + "]";
 }
 
+// The items of each visible popup menu, as lists of labels without their
+// mnemonic marks; separators are left out.
+std::string menus() {
+  std::string list;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w; w = w->next) {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(w->data));
+    if (!gtk_widget_get_visible(GTK_WIDGET(w->data)) || !GTK_IS_MENU(child)) continue;
+    std::string items;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(child));
+    for (GList* c = children; c; c = c->next) {
+      if (!GTK_IS_MENU_ITEM(c->data) || GTK_IS_SEPARATOR_MENU_ITEM(c->data)) continue;
+      if (!gtk_widget_get_visible(GTK_WIDGET(c->data))) continue;
+      const gchar* label = gtk_menu_item_get_label(GTK_MENU_ITEM(c->data));
+      std::string text;
+      for (const gchar* p = label ? label : ""; *p; ++p) {
+        if (*p == '_' && p[1]) ++p;
+        text += *p;
+      }
+      if (!items.empty()) items += ',';
+      items += json_string(text);
+    }
+    g_list_free(children);
+    if (!list.empty()) list += ',';
+    list += "[" + items + "]";
+  }
+  g_list_free(windows);
+  return "[" + list + "]";
+}
+
+std::string json_list(const std::vector<std::string>& texts) {
+  std::string list;
+  for (const auto& text : texts) {
+    if (!list.empty()) list += ',';
+    list += json_string(text);
+  }
+  return "[" + list + "]";
+}
+
 std::string outcome(const std::string& field, const std::string& json) {
-  std::string doc = "{\"" + field + "\":" + json + ",\"alerts\":[";
-  for (size_t i = 0; i < alerts.size(); i++) doc += (i ? "," : "") + json_string(alerts[i]);
-  doc += "],\"fileChoosers\":" + std::to_string(file_choosers);
+  std::string doc = "{\"" + field + "\":" + json + ",\"alerts\":" + json_list(alerts);
+  doc += ",\"fileChoosers\":" + std::to_string(file_choosers);
   doc += ",\"mainLoopLongestMs\":" + std::to_string(longest_gap / 1000);
   doc += ",\"mainLoopStalls\":[" + stalls + "]";
-  return doc + ",\"toplevels\":" + toplevels() + "}\n";
+  doc += ",\"navigations\":" + json_list(navigations);
+  doc += ",\"contextMenus\":" + std::to_string(context_menus);
+  return doc + ",\"toplevels\":" + toplevels() + ",\"menus\":" + menus() + "}\n";
 }
 
 // The body's outcome as {field, json}: "value" with its JSON, or "error".
@@ -110,12 +164,15 @@ std::pair<std::string, std::string> finished_body(GObject* view, GAsyncResult* r
 
 void read_request();
 
-void on_session_done(GObject* view, GAsyncResult* result, gpointer) {
-  const auto [field, json] = finished_body(view, result);
-  const std::string doc = outcome(field, json);
+void answer(const std::string& doc) {
   GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(session));
   if (!g_output_stream_write_all(out, doc.data(), doc.size(), nullptr, nullptr, nullptr)) _exit(1);
   read_request();
+}
+
+void on_session_done(GObject* view, GAsyncResult* result, gpointer) {
+  const auto [field, json] = finished_body(view, result);
+  answer(outcome(field, json));
 }
 
 void on_request(GObject*, GAsyncResult* result, gpointer) {
@@ -125,6 +182,19 @@ void on_request(GObject*, GAsyncResult* result, gpointer) {
   JSCContext* context = jsc_context_new();
   JSCValue* body = jsc_value_new_from_json(context, line);
   g_free(line);
+  if (body && jsc_value_is_object(body)) {
+    if (jsc_value_object_has_property(body, "download")) {
+      JSCValue* address = jsc_value_object_get_property(body, "download");
+      gchar* uri = jsc_value_to_string(address);
+      g_object_unref(webkit_web_view_download_uri(page, uri));
+      g_free(uri);
+      g_object_unref(address);
+    }
+    g_object_unref(body);
+    g_object_unref(context);
+    answer(outcome("value", "null"));
+    return;
+  }
   if (!body || !jsc_value_is_string(body)) _exit(1);
   gchar* text = jsc_value_to_string(body);
   g_object_unref(body);
@@ -188,9 +258,36 @@ gboolean on_tick(gpointer) {
   return G_SOURCE_CONTINUE;
 }
 
+// Emission hooks run before the window's own handlers: a navigation's
+// policy is decided by the time the main loop runs again.
+gboolean on_decide_policy(GSignalInvocationHint*, guint, const GValue* params, gpointer) {
+  if (g_value_get_object(&params[0]) != page) return TRUE;
+  if (g_value_get_enum(&params[2]) != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return TRUE;
+  auto* decision = WEBKIT_NAVIGATION_POLICY_DECISION(g_value_get_object(&params[1]));
+  WebKitURIRequest* request =
+      webkit_navigation_action_get_request(webkit_navigation_policy_decision_get_navigation_action(decision));
+  navigations.push_back(std::string("asked ") + webkit_uri_request_get_uri(request));
+  return TRUE;
+}
+
+gboolean on_context_menu(GSignalInvocationHint*, guint, const GValue* params, gpointer) {
+  if (g_value_get_object(&params[0]) == page) ++context_menus;
+  return TRUE;
+}
+
+gboolean on_load_failed(GSignalInvocationHint*, guint, const GValue* params, gpointer) {
+  if (g_value_get_object(&params[0]) == page)
+    navigations.push_back(std::string("failed ") + g_value_get_string(&params[2]));
+  return TRUE;
+}
+
 gboolean on_load_changed(GSignalInvocationHint*, guint, const GValue* params, gpointer) {
-  if (started || g_value_get_enum(&params[1]) != WEBKIT_LOAD_FINISHED) return TRUE;
   auto* view = WEBKIT_WEB_VIEW(g_value_get_object(&params[0]));
+  if (view == page && g_value_get_enum(&params[1]) == WEBKIT_LOAD_COMMITTED) {
+    const gchar* uri = webkit_web_view_get_uri(view);
+    navigations.push_back(std::string("committed ") + (uri ? uri : ""));
+  }
+  if (started || g_value_get_enum(&params[1]) != WEBKIT_LOAD_FINISHED) return TRUE;
   const gchar* uri = webkit_web_view_get_uri(view);
   if (!uri || !g_str_has_prefix(uri, "orven://")) return TRUE;
   started = true;
@@ -213,5 +310,10 @@ extern "C" G_MODULE_EXPORT void gtk_module_init(gint*, gchar***) {
   real_chooser = std::getenv("VIRELKA_DRIVER_REAL_CHOOSER") != nullptr;
   g_type_class_unref(g_type_class_ref(WEBKIT_TYPE_WEB_VIEW));  // registers its signals
   g_signal_add_emission_hook(g_signal_lookup("load-changed", WEBKIT_TYPE_WEB_VIEW), 0, on_load_changed, nullptr,
+                             nullptr);
+  g_signal_add_emission_hook(g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW), 0, on_decide_policy, nullptr,
+                             nullptr);
+  g_signal_add_emission_hook(g_signal_lookup("load-failed", WEBKIT_TYPE_WEB_VIEW), 0, on_load_failed, nullptr, nullptr);
+  g_signal_add_emission_hook(g_signal_lookup("context-menu", WEBKIT_TYPE_WEB_VIEW), 0, on_context_menu, nullptr,
                              nullptr);
 }

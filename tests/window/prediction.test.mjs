@@ -3,6 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { openWindow } from './window.mjs';
+import { UNTIL } from './wait.mjs';
 
 const STOPPED = 'Ne mogu da napravim predikciju: Vrednost za „povrsina_m2“ nije broj. Decimale piši sa tačkom, npr. 2.5.';
 const PREDICTED = 'Predikcija je izračunata pomoću stvarno obučenih modela.';
@@ -28,10 +29,8 @@ test('"2,5" typed into a number field stops the prediction; "2.5" predicts', asy
       `);
       await w.xdotool('type', '--delay', '40', typed);
       // Every key has reached the field: a key is let go after its text is in.
-      outcomes[typed] = await w.run(`
-        for (const end = Date.now() + 60000; keysUp < ${typed.length}; await new Promise((r) => setTimeout(r, 20))) {
-          if (Date.now() > end) throw new Error(keysUp + ' of the keys of ${typed} reached the field within a minute');
-        }
+      outcomes[typed] = await w.run(UNTIL + `
+        await until(() => { if (keysUp < ${typed.length}) throw new Error(keysUp + ' keys up'); return true; }, 'every key of ${typed} reaching the field');
         const field = document.querySelector('#predictionForm [data-predict-feature="povrsina_m2"]');
         const read = { value: field.value, badInput: field.validity.badInput };
         $('predictNewBtn').click();

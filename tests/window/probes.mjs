@@ -1,7 +1,7 @@
 // What several window tests look for: that the laboratory still trains, and
 // whether anything reached a server on this machine.
 import { connect, createServer } from 'node:net';
-import { UNTIL } from './wait.mjs';
+import { UNTIL, until } from './wait.mjs';
 
 // Page script defining `outcome(promise)`, the promise's outcome as data:
 // { ok }, { error } or, for a call still unanswered after a minute,
@@ -38,8 +38,11 @@ export const LAB_WORKS = UNTIL + `
 // the window still running to connect later.
 export async function withServer(body) {
   const seen = [];
+  const open = new Set();
   const server = createServer((socket) => {
     seen.push(socket.remotePort);
+    open.add(socket);
+    socket.on('close', () => open.delete(socket));
     socket.on('error', () => {});  // a caller that has gone is no fault here
     socket.end('HTTP/1.1 200 OK\r\ncontent-type: text/html\r\ncontent-length: 2\r\n\r\nok');
   });
@@ -49,7 +52,11 @@ export async function withServer(body) {
     await lastConnection(server, seen);
     return { value, connections: seen.length - 1 };
   } finally {
-    await new Promise((resolve) => server.close(resolve));
+    // A caller that keeps its side open (as a download does) would keep the
+    // server from closing.
+    const closed = new Promise((resolve) => server.close(resolve));
+    for (const socket of open) socket.destroy();
+    await closed;
   }
 }
 
@@ -65,9 +72,7 @@ export async function lastConnection(server, seen) {
     await new Promise((resolve, reject) => socket.once('connect', resolve).once('error', reject));
     if (failed) throw failed;
     const port = socket.localPort;
-    for (const end = Date.now() + 60000; !seen.includes(port); await new Promise((r) => setTimeout(r, 10))) {
-      if (Date.now() > end) throw new Error('a connection of the test\'s own did not reach the server within a minute');
-    }
+    await until(() => seen.includes(port), `a connection of the test's own (from port ${port}) reaching the server`, { every: 10 });
     return port;
   } finally {
     socket.destroy();

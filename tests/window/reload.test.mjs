@@ -6,30 +6,20 @@ import assert from 'node:assert/strict';
 import { openWindow } from './window.mjs';
 import { LAB_WORKS } from './probes.mjs';
 import { timeBetween, windowProcessTime } from './process-time.mjs';
+import { UNTIL, until } from './wait.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// Runs `body` until it returns true; a run that fails while the page is
-// being replaced counts as not yet.
-async function until(w, body, what, ms = 60000) {
-  const deadline = Date.now() + ms;
-  while (Date.now() < deadline) {
-    if (await w.run(body).catch(() => false)) return;
-    await sleep(100);
-  }
-  throw new Error(`${what} did not happen within ${ms} ms`);
-}
 
 // Listens for one event, sends it `count` times one by one and then once
 // more as an end mark, and answers every payload the listener had by the
 // end mark.
-const FORTY_EVENTS = (count) => `
+const SENT_ONE_BY_ONE = (count) => UNTIL + `
   const O = window.__ORVEN__;
   const got = [];
   await O.signal.listen('proba', (e) => got.push(e.payload));
   for (let i = 0; i < ${count}; i++) await O.signal.send({ event: 'proba', payload: i });
   await O.signal.send({ event: 'proba', payload: 'kraj' });
-  for (let i = 0; i < 3000 && got[got.length - 1] !== 'kraj'; i++) await new Promise((r) => setTimeout(r, 10));
+  await until(() => got[got.length - 1] === 'kraj', 'the end mark', 30000).catch(() => {});
   return got;
 `;
 const expected = (count) => [...Array(count).keys(), 'kraj'];
@@ -39,8 +29,9 @@ test('after a reload the new page gets every event once and the idle window does
   const w = await openWindow({ onStart: (pid) => (group = pid) });
   try {
     await w.run(`window.staro = true; setTimeout(() => location.reload(), 0);`);
-    await until(w, `return window.staro === undefined && document.readyState === 'complete' && typeof S === 'object';`,
-      'the reload');
+    // A run that fails while the page is being replaced counts as not yet.
+    await until(() => w.run(`return window.staro === undefined && document.readyState === 'complete' && typeof S === 'object';`),
+      'the reloaded page', { every: 100 });
     // Left alone, the window settles: once the new page has done its own
     // start-up work, a stretch of 2 s takes next to no processor time.
     const stretches = [];
@@ -53,7 +44,7 @@ test('after a reload the new page gets every event once and the idle window does
     }
     assert.ok(stretches.at(-1) < 0.25, `processor seconds of each 2 s left alone after the reload: ${stretches.map((t) => t.toFixed(2)).join(', ')}`);
 
-    assert.deepEqual(await w.run(FORTY_EVENTS(40)), expected(40));
+    assert.deepEqual(await w.run(SENT_ONE_BY_ONE(40)), expected(40));
     assert.equal(await w.run(LAB_WORKS + 'return labWorks();'), true);
     assert.equal(await w.run('return location.href;'), 'orven://localhost/index.html');
   } finally {
@@ -75,12 +66,12 @@ test('events still arrive when the page replaces the promise constructor or its 
   for (const c of cases) {
     const w = await openWindow();
     try {
-      seen[c.name] = await w.run(`
+      seen[c.name] = await w.run(UNTIL + `
         const got = [];
         const O = window.__ORVEN__;
         await O.signal.listen('proba', (e) => got.push(e.payload));
         await O.signal.send({ event: 'proba', payload: 'pre' });
-        for (let i = 0; i < 3000 && got.length < 1; i++) await new Promise((r) => setTimeout(r, 10));
+        await until(() => got.length >= 1, 'the first event', 30000).catch(() => {});
         const species = Object.getOwnPropertyDescriptor(Promise, Symbol.species);
         return new Promise((resolve) => setTimeout(() => {
           ${c.change}

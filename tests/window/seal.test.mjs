@@ -11,6 +11,7 @@ import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { promisify } from 'node:util';
 import { openWindow } from './window.mjs';
+import { UNTIL } from './wait.mjs';
 import { dragOnto } from './drag.mjs';
 import { LAB_WORKS, lastConnection } from './probes.mjs';
 
@@ -78,10 +79,8 @@ test('the fullscreen API leaves the real window as it is, even after a real clic
     await w.xdotool('click', 1);
     // The request has been answered, one way or the other, once its promise
     // has settled.
-    const page = await w.run(`
-      for (const end = Date.now() + 60000; outcomes.length < 2; await new Promise((r) => setTimeout(r, 20))) {
-        if (Date.now() > end) throw new Error('the click and its request did not settle within a minute: ' + outcomes.join());
-      }
+    const page = await w.run(UNTIL + `
+      await until(() => { if (outcomes.length < 2) throw new Error('outcomes: ' + outcomes.join()); return true; }, 'the click and its request settling');
       return { outcomes, full: !!(document.fullscreenElement || document.webkitFullscreenElement || document.webkitIsFullScreen) };
     `);
     // A request to the window manager the host made on the way has reached
@@ -232,11 +231,7 @@ test('link clicks of every target, from the page and from a frame, open no conne
         document.body.append(a);
       `);
       // The page has seen the pointer over the link, then the click.
-      const seen = (what) => w.run(`
-        for (const end = Date.now() + 60000; !pointed.includes('${what}'); await new Promise((r) => setTimeout(r, 20))) {
-          if (Date.now() > end) throw new Error('the link saw no ${what} within a minute');
-        }
-      `);
+      const seen = (what) => w.run(UNTIL + `await until(() => pointed.includes('${what}'), 'the link seeing ${what}');`);
       await w.xdotool('mousemove', '--window', w.windowId, 100, 60);
       await w.xdotool('mousemove', '--window', w.windowId, 150, 100);
       await seen('moved');
@@ -311,9 +306,7 @@ test('a dropped link or text never runs or navigates; a dropped file still reach
     assert.deepEqual({ source: away, ...(await page()) }, { ...refused, source: 'dropped' });
     const onto = await dragOnto(w, [['text/uri-list', fileUri + '\r\n'], ['text/plain', file]], await centre('datasetFile'));
     const loaded = await w.run(LAB_WORKS + `
-      for (const end = Date.now() + 60000; !S.custom; await sleep(20)) {
-        if (Date.now() > end) throw new Error('the dropped file did not load within a minute');
-      }
+      await until(() => S.custom, 'the dropped file loading');
       return { custom: S.custom && S.custom.name, cols: S.custom && S.custom.cols, page: location.href, lab: await labWorks() };
     `);
     assert.equal(onto, 'dropped');

@@ -40,13 +40,23 @@
 // `w.toplevels` (and the answer's `toplevels`) lists the host's visible GTK
 // windows as "<type> <title>", read in the host as the last body answered,
 // so that a dialog the host was made to open is seen without waiting on the
-// display. `w.close()` settles once every process of the window has ended.
+// display. `w.menus` lists the labels of the items of each visible popup menu
+// of the host, read in the same way, and `w.navigations` what the page's view
+// did since it loaded: "asked <address>" once the window has decided a
+// navigation, "committed <address>", "failed <address>".
+// `w.contextMenus` counts the view's context menu requests (a menu let show
+// is open by then). `w.readHost()` reads these from the host alone, which
+// answers while a menu is open and the page does not; `w.download(address)`
+// has the view start a download of `address` of its own, as the engine's
+// menu would, and reads them too. `w.close()` settles once every process
+// of the window has ended.
 import { execFile, spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { until } from './wait.mjs';
 
 const BUILD = fileURLToPath(new URL('../../build/', import.meta.url));
 export const HOST = join(BUILD, 'virelka');
@@ -85,16 +95,16 @@ function startWindow(dir, driver, { env = {}, wm = false, prefix = [] } = {}) {
 
 // Waits until no process of the process group is left (SIGKILL has been
 // sent to it), so that nothing of a closed window still runs.
-async function groupGone(group) {
-  for (const end = Date.now() + 60000; ; await new Promise((r) => setTimeout(r, 20))) {
+function groupGone(group) {
+  return until(() => {
     try {
       process.kill(-group, 0);
     } catch (e) {
-      if (e.code === 'ESRCH') return;
+      if (e.code === 'ESRCH') return true;
       throw e;
     }
-    if (Date.now() > end) throw new Error(`processes of the window's group ${group} still ran a minute after it was killed`);
-  }
+    return false;
+  }, `no process of the window's group ${group} running after it was killed`);
 }
 
 function removeFolder(dir) {
@@ -175,29 +185,37 @@ async function startSession({ files = [], timeoutMs = 120000, env = {}, wm = fal
       waiting.shift()(JSON.parse(buffered.slice(0, nl)));
     }
   });
+  const ask = async (request) => {
+    const answer = new Promise((resolve) => waiting.push(resolve));
+    connection.write(JSON.stringify(request) + '\n');
+    const doc = await within(answer, 'the page answering');
+    for (const k of ['alerts', 'fileChoosers', 'mainLoopLongestMs', 'mainLoopStalls', 'toplevels', 'menus', 'navigations', 'contextMenus']) session[k] = doc[k];
+    if ('error' in doc) throw new Error(doc.error);
+    return doc.value;
+  };
   const session = {
     alerts: [],
     fileChoosers: 0,
     mainLoopLongestMs: 0,
     mainLoopStalls: [],
     toplevels: [],
+    menus: [],
+    navigations: [],
+    contextMenus: 0,
     windowId: null,
     env: xenv,
     ended,
     setFiles(paths) {
       writeFileSync(list, paths.map((f) => f + '\n').join(''));
     },
-    async run(body) {
-      const answer = new Promise((resolve) => waiting.push(resolve));
-      connection.write(JSON.stringify(body) + '\n');
-      const doc = await within(answer, 'the page answering');
-      session.alerts = doc.alerts;
-      session.fileChoosers = doc.fileChoosers;
-      session.mainLoopLongestMs = doc.mainLoopLongestMs;
-      session.mainLoopStalls = doc.mainLoopStalls;
-      session.toplevels = doc.toplevels;
-      if ('error' in doc) throw new Error(doc.error);
-      return doc.value;
+    run(body) {
+      return ask(body);
+    },
+    readHost() {
+      return ask({});
+    },
+    download(address) {
+      return ask({ download: address });
     },
     xdotool(...args) {
       return within(
