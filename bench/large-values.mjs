@@ -25,7 +25,8 @@
 //
 // Without --fields, one post goes in each of the three fields, and 100 posts
 // in "extra" and "args". One post of a shape takes seconds; 100 posts of the
-// large arrays take minutes per field. Needs the built executable, the page
+// large arrays take minutes per field (those of a million small objects a
+// quarter of an hour per field here). Needs the built executable, the page
 // driver (make build) and a C compiler with GLib's headers.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
