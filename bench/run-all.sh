@@ -11,4 +11,5 @@ node bench/window-run.mjs
 node bench/long-names.mjs
 node bench/events.mjs
 node bench/bridge-limits.mjs
+node bench/large-values.mjs
 bash bench/startup.sh

@@ -254,7 +254,9 @@ void add_script(WebKitUserContentManager* content, const char* source) {
 
 bool queue_event(WindowEntry& window, std::string_view entry) {
   EventQueue& queue = window.events;
-  if (!queue.entries.empty() && queue.entries.size() + 1 + entry.size() > kMaxWaitingEventBytes) return false;
+  // The list as it is handed over: what waits, a comma, this event and the
+  // closing bracket.
+  if (!queue.entries.empty() && queue.entries.size() + 1 + entry.size() + 1 > kMaxWaitingEventBytes) return false;
   queue.entries += queue.entries.empty() ? '[' : ',';
   queue.entries += entry;
   // Answered on a later turn: reading a large event and making its answer

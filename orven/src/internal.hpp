@@ -59,8 +59,9 @@ struct WindowEntry {
 };
 
 // The most listeners the page of one window may hold, and the most bytes of
-// events that may wait for it (the list's brackets and commas counted; a
-// single event larger than that still waits alone).
+// events that may wait for it, as the list the page is handed: both its
+// brackets and the commas counted. A single event larger than that still
+// waits alone.
 inline constexpr std::size_t kMaxListeners = 4096;
 inline constexpr std::size_t kMaxWaitingEventBytes = 32u << 20;
 

@@ -3,6 +3,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "internal.hpp"
 #include "orven/app.hpp"
@@ -236,15 +237,32 @@ TEST(Bridge, ArgumentObjectsAreSplitIntoTheirMembers) {
   EXPECT_FALSE(orven::json_members("{\"a\":" + std::string(200000, '[') + "}"));
 }
 
-TEST(Bridge, EventsWaitingForAPageAreBounded) {
-  orven::WindowEntry window{"main", nullptr};
-  const std::string large(orven::kMaxWaitingEventBytes / 4 - 1,
-                          'x');  // four of them, after "[" with commas between, fit
-  for (int i = 0; i < 4; ++i) EXPECT_TRUE(orven::queue_event(window, large)) << i;
-  EXPECT_FALSE(orven::queue_event(window, "{}"));
-  EXPECT_EQ(window.events.entries.size(), 4 * large.size() + 4);  // "[" and three commas
-  orven::WindowEntry other{"other", nullptr};
-  EXPECT_TRUE(orven::queue_event(other, std::string(orven::kMaxWaitingEventBytes + 1, 'x')));
+// A page is handed the waiting events as one list: "[", the events with
+// commas between, and "]". The list may grow to the bound with its brackets
+// and no further; a single event over the bound still waits alone.
+TEST(Bridge, EventsWaitingForAPageAreBoundedWithTheirBrackets) {
+  constexpr std::size_t bound = orven::kMaxWaitingEventBytes;
+  struct Case {
+    const char* what;
+    std::vector<std::size_t> sizes;  // of the events, queued in turn
+    std::vector<bool> waits;         // whether each is taken
+  };
+  const Case cases[] = {
+      {"one event making the bound", {bound - 2}, {true}},
+      {"two events making the bound", {bound / 2, bound - bound / 2 - 3}, {true, true}},
+      {"two events one byte over", {bound / 2, bound - bound / 2 - 2}, {true, false}},
+      {"one event alone over the bound", {bound + 1, 1}, {true, false}},
+  };
+  for (const Case& c : cases) {
+    orven::WindowEntry window{"main", nullptr};
+    std::size_t list = 1;  // "["
+    for (std::size_t i = 0; i < c.sizes.size(); ++i) {
+      EXPECT_EQ(orven::queue_event(window, std::string(c.sizes[i], 'x')), c.waits[i]) << c.what << ", event " << i;
+      if (c.waits[i]) list += c.sizes[i] + 1;  // with its comma, or the closing bracket
+    }
+    // What waits is the list without its closing bracket.
+    EXPECT_EQ(window.events.entries.size() + 1, list) << c.what;
+  }
 }
 
 }  // namespace
