@@ -23,10 +23,11 @@
 //
 //   node bench/large-values.mjs [--posts 1,100] [--shapes zeros,numbers,objects,text,deep] [--fields extra,key,args]
 //
-// Without --fields, one post goes in each of the three fields, and 100 posts
-// in "extra" and "args". One post of a shape takes seconds; 100 posts of the
-// large arrays take minutes per field (those of a million small objects a
-// quarter of an hour per field here). Needs the built executable, the page
+// Without --shapes and --fields, one post of each shape goes in each of the
+// three fields, and 100 posts of the 4M zeros, the text and the nesting in
+// "args" (about six minutes in all). One post of a shape takes seconds; 100
+// posts of the large arrays take minutes per field (those of a million small
+// objects a quarter of an hour per field here). Needs the built executable, the page
 // driver (make build) and a C compiler with GLib's headers.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -45,9 +46,9 @@ const SHAPES = {
 const args = process.argv.slice(2);
 const option = (name, fallback) => (args.includes(name) ? args[args.indexOf(name) + 1] : fallback).split(',');
 const counts = option('--posts', '1,100').map(Number);
-const shapes = option('--shapes', Object.keys(SHAPES).join(','));
-const fieldsFor = (posts) => option('--fields', posts === 1 ? 'extra,key,args' : 'extra,args');
-for (const s of shapes) if (!SHAPES[s]) throw new Error(`no shape ${s}: ${Object.keys(SHAPES).join(', ')}`);
+const shapesFor = (posts) => option('--shapes', posts === 1 ? Object.keys(SHAPES).join(',') : 'zeros,text,deep');
+const fieldsFor = (posts) => option('--fields', posts === 1 ? 'extra,key,args' : 'args');
+for (const s of [...shapesFor(1), ...shapesFor(100)]) if (!SHAPES[s]) throw new Error(`no shape ${s}: ${Object.keys(SHAPES).join(', ')}`);
 
 // Wraps the handlers of script messages: each call is written to the file
 // named by LARGE_VALUES_TIMES as the wall-clock ms it ended at and the
@@ -154,7 +155,7 @@ try {
   execFileSync('cc', ['-shared', '-fPIC', '-O2', '-o', library, join(dir, 'timer.c'), ...glib, '-ldl']);
   for (const posts of counts) {
     console.log(`${posts === 1 ? 'One unkeyed post' : `${posts} unkeyed posts`} holding a large value in one field:`);
-    for (const shape of shapes) {
+    for (const shape of shapesFor(posts)) {
       const times = join(dir, `times-${shape}-${posts}.txt`);
       writeFileSync(times, '');
       const fields = fieldsFor(posts);
