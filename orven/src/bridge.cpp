@@ -3,12 +3,17 @@
 // call as the application's own is the bridge key, which only the top
 // document of the application's own pages is given. Each message is
 // checked in turn: its shape and size, the key, the address the view
-// shows, then the command against the authority. The one message that is
-// not a command, an empty cmd with the arguments "" or "start" (which no
-// arguments object is written as), is the bridge script's open call for
-// events: the host answers it with the events that wait for the page, so
-// that listeners run as the page's own script and never as script the host
-// evaluates (which would count as a user's action).
+// shows, the document it names, then the command against the authority.
+// Every call names its document by a token that document's bridge draws at
+// its start, since a document the window has navigated away from can still
+// run and post with the same key from the same address: only the current
+// document's calls are answered, and the document is no longer current as
+// soon as another commits. The one message that is not a command, an empty
+// cmd with the arguments "" or "start" (which no arguments object is
+// written as), is the bridge script's open call for events: the host
+// answers it with the events that wait for the page, so that listeners run
+// as the page's own script and never as script the host evaluates (which
+// would count as a user's action).
 #include <cstring>
 #include <functional>
 #include <string>
@@ -25,18 +30,24 @@ struct Binding {
   WindowEntry* window;
 };
 
-// The token a bridge's open call names its document by is this many hex
-// digits; the first look refuses a document field longer than twice that.
+// Each call names the document it comes from by a token of this many
+// lower-case hex digits, which the document's bridge draws at its start; the
+// first look refuses a longer document field.
 constexpr std::size_t kDocumentTokenSize = 32;
-constexpr std::size_t kMaxDocumentField = 64;
+
+// The pauses before an open call refused for another reason than a newer
+// document or call is opened again: the first, doubling up to the longest.
+constexpr int kFirstReopenPauseMs = 50;
+constexpr int kLongestReopenPauseMs = 3200;
 
 // The first look at a message, taken by script in the message's own context
 // before any of its texts is converted: converting a text to UTF-8 takes time
 // in proportion to its length, and the conversion ends a text at its first
 // lone surrogate. Lengths here are counted in UTF-16 units, which a text's
 // UTF-8 bytes never undercut, so a text over its limit here is over it in
-// bytes too. The document field, which only open calls carry, may be left
-// out; when it is there it is looked at as the other texts are. The context
+// bytes too. The document field may be left out (a message without one is
+// refused later, once its key has been looked at); when it is there it is
+// looked at as the other texts are. The context
 // holds only what the host's own messages are read into, so its built-ins
 // are the engine's own. The script answers the reason for refusing the
 // message, or "" when it passes.
@@ -45,7 +56,7 @@ std::string message_check_source() {
   return R"js((function (m) {
   'use strict';
   var fields = ['key', )js" + std::to_string(kMaxKey) + ", 'cmd', " + std::to_string(kMaxCommand) +
-         ", 'args', " + std::to_string(kMaxMessageArgs) + ", 'document', " + std::to_string(kMaxDocumentField) +
+         ", 'args', " + std::to_string(kMaxMessageArgs) + ", 'document', " + std::to_string(kDocumentTokenSize) +
          R"js(];
   if (typeof m !== 'object' || m === null || Array.isArray(m)) return 'malformed message';
   for (var i = 0; i < fields.length; i += 2) {
@@ -104,6 +115,15 @@ bool read_text(JSCValue* message, const char* name, std::size_t limit, std::stri
   return fits;
 }
 
+// The document field, when the message has one; empty when it has none.
+bool read_document(JSCValue* message, std::string& out) {
+  JSCValue* value = jsc_value_object_get_property(message, "document");
+  const bool is_text = jsc_value_is_string(value);
+  g_object_unref(value);
+  out.clear();
+  return !is_text || read_text(message, "document", kDocumentTokenSize, out);
+}
+
 }  // namespace
 
 std::optional<std::string> read_message(JSCValue* message, BridgeMessage& out,
@@ -111,17 +131,19 @@ std::optional<std::string> read_message(JSCValue* message, BridgeMessage& out,
   if (auto problem = check_message(message)) return problem;
   if (!read_text(message, "key", kMaxKey, out.key)) return "message too large";
   if (accepts && !accepts(out.key)) return "not the application's page";
-  if (!read_text(message, "cmd", kMaxCommand, out.cmd) || !read_text(message, "args", kMaxMessageArgs, out.args)) {
+  if (!read_text(message, "cmd", kMaxCommand, out.cmd) || !read_text(message, "args", kMaxMessageArgs, out.args) ||
+      !read_document(message, out.document)) {
     return "message too large";
   }
   return std::nullopt;
 }
 
+std::string refusal(std::string_view why) { return "refused: " + std::string(why); }
+
 namespace {
 
 void refuse(WebKitScriptMessageReply* reply, const std::string& why) {
-  const std::string text = "refused: " + why;
-  webkit_script_message_reply_return_error_message(reply, text.c_str());
+  webkit_script_message_reply_return_error_message(reply, refusal(why).c_str());
 }
 
 void answer(WebKitScriptMessageReply* reply, JSCValue* message, const Answer& result) {
@@ -145,47 +167,30 @@ void hand_over(EventQueue& queue) {
 }
 
 // Closes the open call with an error, after which its bridge opens no other.
-void close_open_call(EventQueue& queue) {
-  refuse(queue.reply, "superseded by a newer call");
+void close_open_call(EventQueue& queue, std::string_view why) {
+  refuse(queue.reply, std::string(why));
   webkit_script_message_reply_unref(queue.reply);
   g_object_unref(queue.context);
   queue.reply = nullptr;
   queue.context = nullptr;
 }
 
-// The token a bridge's open call names its document by, read whole: hex
-// digits. The field has passed the first look (no NUL, no lone surrogate).
-std::optional<std::string> document_token(JSCValue* message) {
-  JSCValue* value = jsc_value_object_get_property(message, "document");
-  const bool text = jsc_value_is_string(value);
-  g_object_unref(value);
-  std::string token;
-  if (!text || !read_text(message, "document", kDocumentTokenSize, token) || token.size() != kDocumentTokenSize ||
-      token.find_first_not_of("0123456789abcdef") != std::string::npos) {
-    return std::nullopt;
-  }
-  return token;
+bool is_document_token(std::string_view text) {
+  return text.size() == kDocumentTokenSize && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
-// The bridge script's open call. The first call of a document ("start")
-// makes it the window's current document: the listeners and events of the
-// document before are dropped, and its open call is closed. A document
-// that is not the current one (an earlier document whose script context
-// the engine still keeps) is refused, and so is a call that a newer one of
-// the same document supersedes: one call stays open for the page.
-void wait_for_events(App::State& state, WindowEntry& window, JSCValue* message, WebKitScriptMessageReply* reply,
-                     bool fresh) {
+// The first call of a document ("start") makes it the window's current
+// document, with no listeners and no events of an earlier one.
+void start_document(App::State& state, WindowEntry& window, const std::string& token) {
+  drop_document(state, window);
+  window.events.document = token;
+}
+
+// The bridge script's open call, of the current document: one call stays
+// open for the page, so a newer one closes the one before.
+void wait_for_events(WindowEntry& window, JSCValue* message, WebKitScriptMessageReply* reply) {
   EventQueue& queue = window.events;
-  const std::optional<std::string> token = document_token(message);
-  if (!token) return refuse(reply, "malformed message");
-  if (fresh) {
-    std::erase_if(state.listeners, [&](const Listener& l) { return l.window == &window; });
-    std::string().swap(queue.entries);
-    queue.document = *token;
-  } else if (*token != queue.document) {
-    return refuse(reply, "superseded by a newer document");
-  }
-  if (queue.reply) close_open_call(queue);
+  if (queue.reply) close_open_call(queue, kNewerCall);
   queue.reply = webkit_script_message_reply_ref(reply);
   queue.context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
   if (!queue.entries.empty()) hand_over(queue);
@@ -205,9 +210,23 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     refuse(reply, *problem);
     return TRUE;
   }
+  // Every call names its document, and only the current document's are
+  // answered: one the window has navigated away from may still run, and
+  // shows the same address and holds the same key.
+  if (!is_document_token(m.document)) {
+    refuse(reply, "malformed message");
+    return TRUE;
+  }
   const std::string& cmd = m.cmd;
-  if (cmd.empty() && (m.args.empty() || m.args == "start")) {
-    wait_for_events(state, window, message, reply, m.args == "start");
+  const bool opens = cmd.empty() && (m.args.empty() || m.args == "start");
+  if (opens && m.args == "start") {
+    start_document(state, window, m.document);
+  } else if (m.document != window.events.document) {
+    refuse(reply, std::string(kNewerDocument));
+    return TRUE;
+  }
+  if (opens) {
+    wait_for_events(window, message, reply);
     return TRUE;
   }
   const std::size_t dot = cmd.find('.');
@@ -240,6 +259,16 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   return TRUE;
 }
 
+// A document that commits replaces the window's current one at once, before
+// its own bridge starts: from then on the one replaced gets no answer, even
+// if the new document's start never comes. A same-document move (pushState,
+// a hash change) commits nothing and keeps the document.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  auto& binding = *static_cast<Binding*>(data);
+  drop_document(*binding.state, *binding.window);
+}
+
 // Scripts run in the top frame of the application's own pages only.
 void add_script(WebKitUserContentManager* content, const char* source) {
   const std::string pattern = std::string(kAppOrigin) + "/*";
@@ -251,6 +280,13 @@ void add_script(WebKitUserContentManager* content, const char* source) {
 }
 
 }  // namespace
+
+void drop_document(App::State& state, WindowEntry& window) {
+  EventQueue& queue = window.events;
+  if (queue.reply) close_open_call(queue, kNewerDocument);
+  std::erase_if(state.listeners, [&](const Listener& l) { return l.window == &window; });
+  queue.clear();
+}
 
 bool queue_event(WindowEntry& window, std::string_view entry) {
   EventQueue& queue = window.events;
@@ -318,9 +354,10 @@ std::string bridge_script(const BridgeKey& key) {
   var later = setTimeout;
   var isArray = Array.isArray;
   var handlers = create(null);
-  // A token of this document's own, which names its open calls: the host
+  // A token of this document's own, which names its every call: the host
   // answers only the current document's, so that an earlier document whose
-  // script context lives on cannot take the events of this one.
+  // script context lives on can neither act for this one nor take its
+  // events.
   var token = '';
   var bytes = new Uint8Array(16);
   crypto.getRandomValues(bytes);
@@ -340,11 +377,22 @@ std::string bridge_script(const BridgeKey& key) {
     return value;
   }
   function fail(error) { return new PromiseType(function (resolve, reject) { reject(error); }); }
+  // A call that a newer document, or a newer call of this one, has taken
+  // the place of is not opened again. Any other refusal ends nothing: the
+  // call is opened again a little later, at pauses that double up to a few
+  // seconds, until one is taken. A refused first call is not: the host takes
+  // a first call as the newest document's, so sending it again later could
+  // take the events of a document that came after this one.
+  var newerDocument = ')js" + refusal(kNewerDocument) + R"js(';
+  var newerCall = ')js" + refusal(kNewerCall) + R"js(';
+  var firstPause = )js" + std::to_string(kFirstReopenPauseMs) + R"js(;
+  var longestPause = )js" + std::to_string(kLongestReopenPauseMs) + R"js(;
+  var pause = firstPause;
   // Events come as the answer to a call that stays open: each answer is a
   // JSON list of events, each with its name, the ids of its listeners and
   // its payload, parsed once and handed to each listener in turn.
   function receive(text) {
-    pause = 50;
+    pause = firstPause;
     wait(false);
     var events = parse(text);
     for (var i = 0; i < events.length; i++) {
@@ -361,18 +409,11 @@ std::string bridge_script(const BridgeKey& key) {
       }
     }
   }
-  // A call that a newer document, or a newer call of this one, has taken
-  // the place of is not opened again. Any other refusal ends nothing: the
-  // call is opened again a little later, at pauses that double up to a few
-  // seconds, until one is taken. A refused first call is not: the host takes
-  // a first call as the newest document's, so sending it again later could
-  // take the events of a document that came after this one.
-  var pause = 50;
   function refused(error) {
     var why = error !== null && typeof error === 'object' ? error.message : error;
-    if (why === 'refused: superseded by a newer document' || why === 'refused: superseded by a newer call') return;
+    if (why === newerDocument || why === newerCall) return;
     later(function () { wait(false); }, pause);
-    pause = pause < 3200 ? pause * 2 : 3200;
+    pause = pause * 2 < longestPause ? pause * 2 : longestPause;
   }
   function stop() {}
   function wait(fresh) {
@@ -391,7 +432,7 @@ std::string bridge_script(const BridgeKey& key) {
           return fail(new TypeErrorType('orven: the arguments of ' + name + ' cannot be sent: ' + (e && e.message)));
         }
         if (typeof text !== 'string') return fail(new TypeErrorType('orven: the arguments of ' + name + ' cannot be sent'));
-        return apply(post, channel, [{ key: key, cmd: name, args: text }]);
+        return apply(post, channel, [{ key: key, cmd: name, args: text, document: token }]);
       },
       watch: function (id, handler) { handlers[id] = handler; },
       unwatch: function (id) { delete handlers[id]; }
@@ -407,10 +448,12 @@ void install_bridge(WebKitUserContentManager* content, App::State& state, Window
   for (std::string_view page_script : state.context.page_scripts) add_script(content, std::string(page_script).c_str());
   if (state.request_filter) webkit_user_content_manager_add_filter(content, state.request_filter);
 
+  const auto unbind = [](gpointer data, GClosure*) { delete static_cast<Binding*>(data); };
   const std::string signal = std::string("script-message-with-reply-received::") + kChannel;
-  g_signal_connect_data(
-      content, signal.c_str(), G_CALLBACK(on_message), new Binding{&state, &window},
-      [](gpointer data, GClosure*) { delete static_cast<Binding*>(data); }, GConnectFlags(0));
+  g_signal_connect_data(content, signal.c_str(), G_CALLBACK(on_message), new Binding{&state, &window}, unbind,
+                        GConnectFlags(0));
+  g_signal_connect_data(window.view, "load-changed", G_CALLBACK(on_load_changed), new Binding{&state, &window}, unbind,
+                        GConnectFlags(0));
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannel, nullptr);
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "orven/app.hpp"
@@ -16,16 +17,16 @@
 namespace orven {
 
 // The events waiting for a window's page, and the page's open call that
-// they are the answer to. Each document the window shows names itself with
-// a token its bridge draws at start; only the current document's bridge
-// keeps a call open, one at a time. Events that come while none is open
+// they are the answer to. Each document the window shows names its every
+// call with a token its bridge draws at start; only the current document's
+// calls are answered, and its bridge keeps one call open at a time. Events that come while none is open
 // wait here as a JSON list without its closing bracket, so that each event
 // is appended in place. An open call that finds events waiting is answered
 // at once; events that come while a call is open answer it on a later turn
 // of the main loop. The answer is made in the script context of the call it
 // answers.
 struct EventQueue {
-  std::string document;  // the token of the current document's bridge
+  std::string document;  // the current document's token; empty between a commit and its start
   WebKitScriptMessageReply* reply = nullptr;
   JSCContext* context = nullptr;
   std::string entries;  // "[" and the entries with commas between, or empty
@@ -115,16 +116,31 @@ inline constexpr std::size_t kMaxKey = 64;
 
 struct BridgeMessage {
   std::string key, cmd, args;
+  std::string document;  // empty when the message has no document field
 };
 
-// Reads a message's three texts (key, cmd, args) with their full lengths;
-// the reason for refusing it when it is not an object of three texts, a text
-// holds a NUL or a lone surrogate, or a text is longer than its limit. Every
-// text is checked before any is read, and the key is read first: when
-// `accepts` refuses it, that is the reason ("not the application's page")
-// and nothing more is read.
+// Reads a message's texts (key, cmd, args and the document field, which may
+// be left out) with their full lengths; the reason for refusing it when it
+// is not an object of those texts, a text holds a NUL or a lone surrogate,
+// or a text is longer than its limit. Every text is checked before any is
+// read, and the key is read first: when `accepts` refuses it, that is the
+// reason ("not the application's page") and nothing more is read.
 std::optional<std::string> read_message(JSCValue* message, BridgeMessage& out,
                                         const std::function<bool(std::string_view key)>& accepts = nullptr);
+
+// What a call is refused with: "refused: " and the reason.
+std::string refusal(std::string_view why);
+
+// The reasons the bridge script opens no other call after: a call of a
+// document the window no longer shows, and an open call that a newer one of
+// the same document takes the place of.
+inline constexpr std::string_view kNewerDocument = "superseded by a newer document";
+inline constexpr std::string_view kNewerCall = "superseded by a newer call";
+
+// Forgets the window's current document, as another one commits or starts:
+// its open call is refused, its listeners and the events waiting for it are
+// dropped, and none of its calls is answered again.
+void drop_document(App::State& state, WindowEntry& window);
 
 // What a command answers: a JSON value, or an error text.
 struct Answer {

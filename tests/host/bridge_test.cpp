@@ -138,6 +138,66 @@ TEST(Bridge, TheGlobalInterfaceSendsEveryCommandOfTheManifests) {
   EXPECT_EQ(sent, joined);
 }
 
+// The bridge script in a context of its own, with the host's channel,
+// timers and random numbers played by script: each open call after the
+// first takes the next outcome of `outcomes` ('A' answered with no events,
+// 'R' refused with `reason`), and a call stays unanswered once they run out.
+// The timers it sets are run in turn, up to eight of them, and their pauses
+// noted.
+constexpr const char* kHostPlayed = R"js(
+  var window = this, posted = [], timers = [], pauses = [], next = 0;
+  function settle(o) {
+    if (o === 'A') return Promise.resolve('[]');
+    return o === 'R' ? Promise.reject(new Error(reason)) : new Promise(function () {});
+  }
+  window.webkit = { messageHandlers: { orven: { postMessage: function (m) {
+    posted.push(m);
+    if (m.cmd !== '') return Promise.resolve(null);
+    return settle(m.args === 'start' ? start : outcomes[next++]);
+  } } } };
+  var setTimeout = function (f, ms) { timers.push([f, ms]); };
+  var crypto = { getRandomValues: function (a) { for (var i = 0; i < a.length; i++) a[i] = 7 * i + 1; } };
+)js";
+
+TEST(Bridge, TheBridgeOpensAgainOnlyACallThatNoNewerDocumentOrCallTookThePlaceOf) {
+  struct Case {
+    const char* what;
+    std::string reason;
+    const char* start;     // the first call's outcome
+    const char* outcomes;  // the later open calls'
+    const char* pauses;    // before each call opened again
+    int opened;            // open calls in all
+  };
+  const std::string other = orven::refusal("not the application's page");
+  const Case cases[] = {
+      {"a newer document", orven::refusal(orven::kNewerDocument), "A", "R", "", 2},
+      {"a newer call", orven::refusal(orven::kNewerCall), "A", "R", "", 2},
+      {"another reason, again and again", other, "A", "RRRRRRRRR", "50 100 200 400 800 1600 3200 3200", 10},
+      {"another reason, then an answer", other, "A", "RRARR", "50 100 50 100", 7},
+      {"another reason for the first call", other, "R", "", "", 1},
+  };
+  orven::BridgeKey key{};
+  for (const Case& c : cases) {
+    Js js;
+    js.eval(std::string("var outcomes = '") + c.outcomes + "', start = '" + c.start + "', reason = \"" + c.reason +
+            "\";" + kHostPlayed);
+    js.eval(orven::bridge_script(key));
+    // A promise's reactions run as each evaluation ends, so each timer has
+    // an evaluation of its own.
+    for (int round = 0; round < 8; ++round) {
+      g_object_unref(js.eval("if (timers.length) { var t = timers.shift(); pauses.push(t[1]); t[0](); }"));
+    }
+    EXPECT_EQ(js.text("pauses.join(' ')"), c.pauses) << c.what;
+    EXPECT_EQ(js.text("String(posted.length)"), std::to_string(c.opened)) << c.what;
+    // Every call, commands too, names the document by one token.
+    js.eval("__ORVEN_BRIDGE__.invoke('path.join', {})");
+    EXPECT_EQ(js.text("posted.filter(function (m) { return m.document === posted[0].document; }).length === "
+                      "posted.length && /^[0-9a-f]{32}$/.test(posted[0].document) && posted.pop().cmd"),
+              "path.join")
+        << c.what;
+  }
+}
+
 TEST(Bridge, TextValuesAreReadWholeOrRefused) {
   struct Case {
     const char* value;  // a script expression

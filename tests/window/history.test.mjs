@@ -69,6 +69,95 @@ test('going back and forward, each document shown gets its own events and a hidd
   }
 });
 
+// What a replaced document tries, in a table, once the view has moved on:
+// a command, a listen, a send to the shown document's event, an unlisten of
+// the shown document's listener, and whatever its open call or listeners
+// still get. It tells the current document its outcomes through the
+// window object it holds, which after the move is the shown document's.
+// Its timers stop, but a chain of awaited calls goes on, so it waits for
+// the move by awaiting calls.
+const REFUSED = 'refused: superseded by a newer document';
+const TRY_WHEN_REPLACED = `
+  const O = window.__ORVEN__;
+  const shown = window;
+  const heard = [];
+  for (let id = 1; id <= 500; id++) window.__ORVEN_BRIDGE__.watch(id, (e) => heard.push(e.payload));
+  const tries = {
+    command: () => O.path.join({ paths: ['a', 'b'] }),
+    listen: () => O.signal.listen('t', (e) => heard.push(e.payload)),
+    send: () => O.signal.send({ event: 't', payload: 'from the replaced document' }),
+    unlisten: () => O.signal.unlisten(shown.shownListener || 1),
+  };
+  (async () => {
+    while (document.defaultView !== null) await O.path.join({ paths: [] }).catch(() => {});
+    const report = { rounds: 0, answered: 0, outcomes: {}, heard };
+    while (!shown.stopTrying) {
+      for (const [name, call] of Object.entries(tries)) {
+        try {
+          await call();
+          report.answered++;
+          report.outcomes[name] = 'answered';
+        } catch (e) {
+          report.outcomes[name] = String(e.message);
+        }
+      }
+      report.rounds++;
+      shown.replaced = report;
+    }
+    shown.replacedDone = true;
+  })();
+  window.movedFrom = true;
+`;
+// In the shown document, while the replaced one keeps trying: a listener
+// of its own, its 10 events to it, and the replaced document's report.
+const SHOWN_WHILE_TRIED = `
+  await until(() => window.replaced, 'the replaced document trying');
+  const mine = [];
+  window.shownListener = await O.signal.listen('t', (e) => mine.push(e.payload));
+  const rounds = () => window.replaced.rounds;
+  const from = rounds();
+  await until(() => rounds() >= from + 2, 'the replaced document trying after the listen');
+  for (let i = 0; i < 10; i++) await O.signal.send({ event: 't', payload: 't' + i });
+  await until(() => mine.length >= 10, 'the events sent to itself', 10000).catch(() => {});
+  const sent = rounds();
+  await until(() => rounds() >= sent + 2, 'the replaced document trying after the sends');
+  window.stopTrying = true;
+  await until(() => window.replacedDone, 'the replaced document stopping');
+  const { answered, outcomes, heard } = window.replaced;
+  return { answered, outcomes, heard, mine: mine.join(' ') };
+`;
+
+test('a replaced document is refused every call, and the shown one gets its events', async () => {
+  const w = await openWindow({ timeoutMs: 120000 });
+  try {
+    // [the move, the address it shows, the move's script]
+    const moves = [
+      ['a reload', PAGE, 'location.reload()'],
+      ['a navigation inside the application', `${PAGE}?b`, `location.href = '${PAGE}?b'`],
+      ['back', PAGE, 'history.back()'],
+      ['forward', `${PAGE}?b`, 'history.forward()'],
+    ];
+    const seen = {}, expected = {};
+    await shown(w, PAGE);
+    for (const [name, href, move] of moves) {
+      await w.run(TRY_WHEN_REPLACED + `setTimeout(() => { ${move}; }, 0);`);
+      await until(() => w.run(`return !window.movedFrom && location.href === ${JSON.stringify(href)} &&
+        document.readyState === 'complete' && typeof window.__ORVEN__ === 'object';`), `the document after ${name}`);
+      seen[name] = await w.run(PRELUDE + SHOWN_WHILE_TRIED);
+      expected[name] = {
+        answered: 0,
+        outcomes: { command: REFUSED, listen: REFUSED, send: REFUSED, unlisten: REFUSED },
+        heard: [],
+        mine: [...Array(10).keys()].map((i) => 't' + i).join(' '),
+      };
+    }
+    assert.deepEqual(seen, expected);
+    assert.equal(await w.run(PRELUDE + 'return labWorks();'), true);
+  } finally {
+    await w.close();
+  }
+});
+
 // Addresses of the application's own origin that a page can push; each is
 // still the application's page.
 const PUSHED = [
@@ -139,6 +228,35 @@ test('an open call refused while the view shows another address is opened again 
   assert.deepEqual(v, { away: { error: "refused: not the application's page" }, got: ['on the way', 0, 1, 2, 3, 4], lab: true });
 });
 
+test('a replaced document gets nothing when the next document never starts', async () => {
+  const w = await openWindow({ env: { LD_PRELOAD: ELSEWHERE } });
+  try {
+    await shown(w, PAGE);
+    // The first document listens, and tells the shown one what it heard.
+    await w.run(PRELUDE + `
+      const shown = window, heard = [];
+      for (let id = 1; id <= 500; id++) window.__ORVEN_BRIDGE__.watch(id, (e) => heard.push(e.payload));
+      await O.signal.listen('z', (e) => { heard.push(e.payload); shown.heardByReplaced = heard; });
+      setTimeout(() => { location.href = '${PAGE}?c#elsewhere'; }, 0);
+    `);
+    // The next one is taken for another origin's page as it starts, so its
+    // first call is refused and is not sent again.
+    await until(() => w.run(`
+      if (location.href !== '${PAGE}?c#elsewhere' || document.readyState !== 'complete') return false;
+      history.pushState(null, '', '#back');
+      return true;
+    `), 'the next document');
+    const next = await w.run(PRELUDE + `
+      const sent = await outcome(O.signal.send({ event: 'z', payload: 'to the replaced document' }));
+      const title = await outcome(O.window.readTitle());
+      return { sent, title, heardByReplaced: window.heardByReplaced || [] };
+    `);
+    assert.deepEqual(next, { sent: { error: REFUSED }, title: { error: REFUSED }, heardByReplaced: [] });
+  } finally {
+    await w.close();
+  }
+});
+
 test('an open call whose document field cannot be read whole is refused before its key is looked at', async () => {
   const { value: v } = await runInWindow(PRELUDE + `
     const h = window.webkit.messageHandlers.orven;
@@ -147,15 +265,15 @@ test('an open call whose document field cannot be read whole is refused before i
     const got = [];
     await O.signal.listen('d', (e) => got.push(e.payload));
     const answers = {
-      loneHigh: await open(token + '\\uD800'),
-      loneLow: await open('\\uDC00' + token),
-      nul: await open(token + '\\u0000'),
-      nulInside: await open(token.slice(0, 16) + '\\0' + token.slice(16)),
-      long: await open(token + token + 'a'),
+      loneHigh: await open(token.slice(1) + '\\uD800'),
+      loneLow: await open('\\uDC00' + token.slice(1)),
+      nul: await open(token.slice(1) + '\\u0000'),
+      nulInside: await open(token.slice(0, 16) + '\\0' + token.slice(17)),
+      long: await open(token + 'a'),
       huge: await open('a'.repeat(10 * 1024 * 1024)),
       number: await open(42),
       aToken: await open(token),
-      startToken: await outcome(h.postMessage({ key: '0'.repeat(32), cmd: '', args: 'start', document: token + '\\uD800' })),
+      startToken: await outcome(h.postMessage({ key: '0'.repeat(32), cmd: '', args: 'start', document: token.slice(1) + '\\uD800' })),
     };
     await O.signal.send({ event: 'd', payload: 'after' });
     await until(() => got.length > 0, 'an event after the refused calls');
