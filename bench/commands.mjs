@@ -31,7 +31,7 @@ const ROUND_TRIPS = `
     'window.readTitle': () => O.window.readTitle(),
     'signal.send': () => O.signal.send({ event: 'nikome', payload: 1 }),
   };
-  const figures = {};
+  const figures = [];
   for (const [name, call] of Object.entries(calls)) {
     const runs = [];
     for (let run = 0; run < 5; run++) {
@@ -40,7 +40,7 @@ const ROUND_TRIPS = `
       runs.push(((performance.now() - start) * 1000) / ${calls});
     }
     runs.sort((a, b) => a - b);
-    figures[name] = runs[2];
+    figures.push([name, runs[2]]);
   }
   return figures;
 `;
@@ -105,7 +105,7 @@ console.log(`Bridge commands in the shipped window (${calls} awaited calls a run
   const w = await openWindow();
   try {
     const figures = await w.run(ROUND_TRIPS);
-    for (const [name, us] of Object.entries(figures)) console.log(`  ${name}: ${us.toFixed(1)} µs a call`);
+    for (const [name, us] of figures) console.log(`  ${name}: ${us.toFixed(1)} µs a call`);
   } finally {
     await w.close();
   }

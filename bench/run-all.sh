@@ -10,6 +10,7 @@ node bench/data-in.mjs
 node bench/window-run.mjs
 node bench/long-names.mjs
 node bench/events.mjs
+node bench/commands.mjs
 node bench/bridge-limits.mjs
 node bench/large-values.mjs
 bash bench/startup.sh

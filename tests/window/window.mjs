@@ -188,7 +188,7 @@ async function startSession({ files = [], timeoutMs = 120000, env = {}, wm = fal
   const ask = async (request) => {
     const answer = new Promise((resolve) => waiting.push(resolve));
     connection.write(JSON.stringify(request) + '\n');
-    const doc = await within(answer, 'the page answering');
+    const doc = await within(answer, typeof request === 'string' ? 'the page answering' : 'the host answering');
     for (const k of ['alerts', 'fileChoosers', 'mainLoopLongestMs', 'mainLoopStalls', 'toplevels', 'menus', 'navigations', 'contextMenus']) session[k] = doc[k];
     if ('error' in doc) throw new Error(doc.error);
     return doc.value;
