@@ -179,36 +179,43 @@ function isBinaryFile(bytes) {
   return bytes.indexOf(0) >= 0;
 }
 
-// How many well-formed multi-byte sequences the bytes hold and how many
-// replacement characters a UTF-8 decoder puts in for broken ones. The
-// decoder's own U+FFFD count, less the encoded U+FFFD (EF BF BD) in the
-// bytes, is the broken sequences.
+// The bytes as UTF-8 text, with how many of their sequences point to
+// windows-1250 (`suspicious`) and how many to UTF-8 (`other`). Suspicious
+// are the broken sequences, each a replacement character from the decoder
+// (less the encoded U+FFFD, EF BF BD, in the bytes), and the well-formed
+// ones that decode into U+0180-U+02FF (Latin Extended-B, IPA and spacing
+// modifiers) other than the Serbian digraph letters U+01C4-U+01CC: no
+// Serbian text holds those, but in windows-1250 one of the capitals C6-CB
+// (Ć Ç Č É Ę Ë) followed by a byte 80-BF (a dash, a quote, Š š Ž ž) is such
+// a pair: Č– is C8 96, U+0216. Every other well-formed multi-byte sequence
+// is other.
 function countUtf8Sequences(bytes) {
   const text = new TextDecoder('utf-8').decode(bytes);
-  let replaced = 0, nonAscii = 0;
+  let replaced = 0, unlikely = 0, nonAscii = 0;
   for (let i = 0; i < text.length; i++) {
     const c = text.charCodeAt(i);
     if (c < 0x80) continue;
     if (c >= 0xDC00 && c <= 0xDFFF) continue; // the second half of a pair
     nonAscii++;
     if (c === 0xFFFD) replaced++;
+    else if (c >= 0x0180 && c <= 0x02FF && (c < 0x01C4 || c > 0x01CC)) unlikely++;
   }
   let encoded = 0;
   for (let at = bytes.indexOf(0xEF); at >= 0; at = bytes.indexOf(0xEF, at + 1)) {
     if (bytes[at + 1] === 0xBF && bytes[at + 2] === 0xBD) encoded++;
   }
   const invalid = replaced - encoded;
-  return { text, valid: nonAscii - invalid, invalid };
+  return { text, suspicious: invalid + unlikely, other: nonAscii - invalid - unlikely };
 }
 
 // A byte-order mark names UTF-8, UTF-16LE or UTF-16BE, and the decoder drops
 // it and turns invalid bytes into U+FFFD. Without a mark the bytes are
 // windows-1250, the code page in which a spreadsheet on a Serbian desktop
-// saves its CSV files, when they hold a broken UTF-8 sequence and no more
-// well-formed multi-byte ones than broken ones: in windows-1250 a letter
-// followed by a dash or a quote can form a well-formed pair (Ć– is C6 96),
-// so a tie goes to windows-1250. Otherwise they are UTF-8, a stray byte
-// becoming U+FFFD. A file that is not text is refused.
+// saves its CSV files, when their suspicious sequences outnumber the other
+// well-formed ones (see countUtf8Sequences). Otherwise they are UTF-8, a
+// stray byte becoming U+FFFD: a tie stays UTF-8, so one stray byte beside
+// one letter loses only that byte, and bytes with nothing suspicious are
+// never windows-1250. A file that is not text is refused.
 function decodeFileBytes(buffer) {
   const bytes = new Uint8Array(buffer);
   if (bytes[0] === 0xFF && bytes[1] === 0xFE) return new TextDecoder('utf-16le').decode(bytes);
@@ -216,7 +223,7 @@ function decodeFileBytes(buffer) {
   if (isBinaryFile(bytes)) throw new Error(NOT_TEXT_MESSAGE);
   if (bytes[0] === 0xEF && bytes[1] === 0xBB && bytes[2] === 0xBF) return new TextDecoder('utf-8').decode(bytes);
   const utf8 = countUtf8Sequences(bytes);
-  return utf8.invalid > 0 && utf8.invalid >= utf8.valid ? new TextDecoder('windows-1250').decode(bytes) : utf8.text;
+  return utf8.suspicious > utf8.other ? new TextDecoder('windows-1250').decode(bytes) : utf8.text;
 }
 
 function readFileBytes(file, onBytes, onFailure) {

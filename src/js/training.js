@@ -154,14 +154,6 @@ async function train() {
   }
 }
 
-// The rows that a preparation left out for want of a target (a number, for
-// regression), as a sentence of texts and counts; none when every row was kept.
-function omittedRowsParts({ omittedRows, totalRows, type }) {
-  if (omittedRows <= 0) return [];
-  const what = type === 'regression' ? 'bez brojčane ciljne vrednosti' : 'bez ciljne vrednosti';
-  return ['Izostavljeno redova ' + what + ': ', omittedRows, ' od ', totalRows, '.'];
-}
-
 // The flow card's tip: what the run trained on, every count in bold.
 function showTrainingTip(models, data) {
   const tip = $('tip');

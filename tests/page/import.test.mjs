@@ -253,17 +253,42 @@ test('a file is windows-1250 only when its bytes are not UTF-8 text', async () =
     // One windows-1250 "š" saved into a UTF-8 file: only that byte is lost.
     ['UTF-8 with one stray byte', cat('mesto;temperatura\nŠid;20 °C\nČačak;18 °C\nŽitište;17 °C\nNi', [0x9A], ';21 °C\n'),
       [['Šid', '20 °C'], ['Čačak', '18 °C'], ['Žitište', '17 °C'], ['Ni\uFFFD', '21 °C']]],
-    // As many broken sequences as well-formed ones: windows-1250, in which a
-    // capital followed by a dash or a closing quote is a well-formed pair.
+    // In windows-1250 a capital followed by a dash or a closing quote is a
+    // well-formed pair, but one that decodes into Latin Extended-B.
     ['windows-1250 whose Ć– reads as UTF-8', cp1250('prezime;ocena\nJOVANOVIĆ–PETROVIĆ;5\n'), [['JOVANOVIĆ–PETROVIĆ', '5']]],
     ['windows-1250 whose Ć” reads as UTF-8', cp1250('naziv;ocena\n„KUĆ”;4\n'), [['„KUĆ”', '4']]],
-    ['as many stray bytes as letters', cat('a;b\nŠ;', [0xE8], '1\n'), [['Ĺ', 'č1']]],
+    ['windows-1250 whose only special bytes are Č–', cp1250('relacija;km\nBAČ–NOVI SAD;80\n'), [['BAČ–NOVI SAD', '80']]],
+    // One stray byte beside as many letters: a tie stays UTF-8.
+    ['one stray byte beside one letter', cat('a;b\nŠ;', [0xE8], '1\n'), [['Š', '\uFFFD1']]],
+    ['one stray byte beside Niš', cat('polazak;dolazak\nNiš;U', [0x9E], 'ice\n'), [['Niš', 'U\uFFFDice']]],
+    // Combining marks and the digraph letters are UTF-8 text.
+    ['decomposed', Buffer.from('grad;reka\nČačak;Južna Morava\n'.normalize('NFD')),
+      [['Čačak'.normalize('NFD'), 'Južna Morava'.normalize('NFD')]]],
+    ['decomposed Niš beside one stray byte', cat('polazak;dolazak\n' + 'Niš'.normalize('NFD') + ';U', [0x9E], 'ice\n'),
+      [['Niš'.normalize('NFD'), 'U\uFFFDice']]],
+    ['the digraph letters', Buffer.from('slovo;reč\nǄǅǆ;ǅak\nǇǈǉ;ǈubav\nǊǋǌ;ǋegoš\n'),
+      [['Ǆǅǆ', 'ǅak'], ['Ǉǈǉ', 'ǈubav'], ['Ǌǋǌ', 'ǋegoš']]],
     ['ASCII', Buffer.from('a;b\nx;1,5\n'), [['x', '1,5']]],
   ];
   for (const [label, bytes, rows] of cases) {
     const status = await loadBytes(page, bytes, 'mesta.csv');
     assert.match(status, /^Učitano: mesta\.csv/, label);
     assert.deepEqual(V('S.custom.rows'), rows, label);
+  }
+});
+
+test('a well-formed character counts against UTF-8 only in U+0180-U+02FF, outside the digraph letters', async () => {
+  // Each character is the file's only non-ASCII one: when it counts against
+  // UTF-8 it outnumbers the rest, and the file is windows-1250.
+  const cases = [
+    ['\u017F', 'UTF-8'], ['\u0180', 'windows-1250'], ['\u01C3', 'windows-1250'], ['\u01C4', 'UTF-8'],
+    ['\u01CC', 'UTF-8'], ['\u01CD', 'windows-1250'], ['\u02FF', 'windows-1250'], ['\u0300', 'UTF-8'],
+  ];
+  for (const [char, encoding] of cases) {
+    const bytes = Buffer.from('a;b\nx' + char + ';1\n');
+    await loadBytes(page, bytes, 'znak.csv');
+    const cell = new TextDecoder(encoding).decode(bytes).split('\n')[1].split(';')[0];
+    assert.deepEqual(V('S.custom.rows'), [[cell, '1']], `U+${char.charCodeAt(0).toString(16).toUpperCase()}`);
   }
 });
 

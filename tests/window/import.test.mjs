@@ -11,8 +11,8 @@ import { cp1250 } from '../fixtures/cp1250.mjs';
 
 // Each text saved in windows-1250 and in UTF-8: the loaded names and cells
 // are the same. In the small ones a capital followed by an en dash or a
-// closing quote forms a well-formed UTF-8 pair, as many as the broken
-// sequences beside them.
+// closing quote forms a well-formed UTF-8 pair, in Latin Extended-B; in
+// "BAČ–NOVI SAD" that pair is the only one and nothing is broken.
 const lines = ['ime;mesto;šifra_škole;učinak'];
 const people = ['Đorđe', 'Ćira', 'Žana', 'Šime', 'Čedomir', 'Ljiljana'];
 const places = ['Čačak', 'Šabac', 'Šid', 'Žid', 'Niš', 'Požega'];
@@ -21,6 +21,7 @@ const TEXTS = {
   ocene: lines.join('\r\n') + '\r\n',
   prezimena: 'prezime;ocena\r\nJOVANOVIĆ–PETROVIĆ;5\r\nMarko;4\r\n',
   firme: 'naziv;grad\r\n„KUĆ”;Novi Sad\r\n',
+  relacije: 'relacija;km\r\nBAČ–NOVI SAD;80\r\n',
 };
 
 test('a windows-1250 file reads with the same names and cells as its UTF-8 copy', async () => {
@@ -56,6 +57,7 @@ test('a windows-1250 file reads with the same names and cells as its UTF-8 copy'
     assert.deepEqual(utf8.rows[3], ['Šime', 'Žid', 'ž3', '3,5']);
     assert.deepEqual(seen['prezimena-utf8.csv'].preview, [['prezime', 'ocena'], ['JOVANOVIĆ–PETROVIĆ', '5'], ['Marko', '4']]);
     assert.deepEqual(seen['firme-utf8.csv'].preview, [['naziv', 'grad'], ['„KUĆ”', 'Novi Sad']]);
+    assert.deepEqual(seen['relacije-utf8.csv'].preview, [['relacija', 'km'], ['BAČ–NOVI SAD', '80']]);
     for (const key of Object.keys(TEXTS)) assert.deepEqual(seen[`${key}-1250.csv`], seen[`${key}-utf8.csv`], key);
     assert.equal(w.fileChoosers, 2 * Object.keys(TEXTS).length);
   } finally {
