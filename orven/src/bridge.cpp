@@ -47,10 +47,9 @@ constexpr int kLongestReopenPauseMs = 3200;
 // UTF-8 bytes never undercut, so a text over its limit here is over it in
 // bytes too. The document field may be left out (a message without one is
 // refused later, once its key has been looked at); when it is there it is
-// looked at as the other texts are. The context
-// holds only what the host's own messages are read into, so its built-ins
-// are the engine's own. The script answers the reason for refusing the
-// message, or "" when it passes.
+// looked at as the other texts are. The context holds only what the host's
+// own messages are read into, so its built-ins are the engine's own. The
+// script answers the reason for refusing the message, or "" when it passes.
 // clang-format off
 std::string message_check_source() {
   return R"js((function (m) {

@@ -303,8 +303,7 @@ struct Closing {
 void on_destroy(GtkWidget*, gpointer data) {
   auto& closing = *static_cast<Closing*>(data);
   App::State& state = *closing.state;
-  std::erase_if(state.listeners, [&](const Listener& l) { return l.window == closing.entry; });
-  closing.entry->events.clear();
+  drop_document(state, *closing.entry);
   closing.entry->window = nullptr;
   closing.entry->view = nullptr;
   if (--state.open_windows == 0) gtk_main_quit();
