@@ -232,11 +232,16 @@ test('a replaced document gets nothing when the next document never starts', asy
   const w = await openWindow({ env: { LD_PRELOAD: ELSEWHERE } });
   try {
     await shown(w, PAGE);
-    // The first document listens, and tells the shown one what it heard.
+    // The first document listens, tells the shown one what it heard, and
+    // once replaced tries a command when the shown one asks it to.
     await w.run(PRELUDE + `
       const shown = window, heard = [];
       for (let id = 1; id <= 500; id++) window.__ORVEN_BRIDGE__.watch(id, (e) => heard.push(e.payload));
       await O.signal.listen('z', (e) => { heard.push(e.payload); shown.heardByReplaced = heard; });
+      (async () => {
+        while (document.defaultView !== null || !shown.tryNow) await O.path.join({ paths: [] }).catch(() => {});
+        shown.replacedTry = await outcome(O.path.join({ paths: ['a', 'b'] }));
+      })();
       setTimeout(() => { location.href = '${PAGE}?c#elsewhere'; }, 0);
     `);
     // The next one is taken for another origin's page as it starts, so its
@@ -249,9 +254,16 @@ test('a replaced document gets nothing when the next document never starts', asy
     const next = await w.run(PRELUDE + `
       const sent = await outcome(O.signal.send({ event: 'z', payload: 'to the replaced document' }));
       const title = await outcome(O.window.readTitle());
-      return { sent, title, heardByReplaced: window.heardByReplaced || [] };
+      window.tryNow = true;
+      await until(() => window.replacedTry, 'the replaced document trying a command');
+      return { sent, title, replacedTry: window.replacedTry, heardByReplaced: window.heardByReplaced || [] };
     `);
-    assert.deepEqual(next, { sent: { error: REFUSED }, title: { error: REFUSED }, heardByReplaced: [] });
+    assert.deepEqual(next, {
+      sent: { error: REFUSED },
+      title: { error: REFUSED },
+      replacedTry: { error: REFUSED },
+      heardByReplaced: [],
+    });
   } finally {
     await w.close();
   }
