@@ -48,7 +48,9 @@
 // is open by then). `w.readHost()` reads these from the host alone, which
 // answers while a menu is open and the page does not; `w.download(address)`
 // has the view start a download of `address` of its own, as the engine's
-// menu would, and reads them too. `w.close()` settles once every process
+// menu would, and reads them too; `w.downloads` lists each such download
+// once it has ended: "cancelled <address>", "failed <address>: <message>"
+// or "finished <address>". `w.close()` settles once every process
 // of the window has ended and its display has left no lock file or socket
 // behind; `w.display` names that display (":<n>").
 import { execFile, spawn } from 'node:child_process';
@@ -247,7 +249,7 @@ async function startSession({ files = [], timeoutMs = 120000, env = {}, wm = fal
     const answer = new Promise((resolve) => waiting.push(resolve));
     connection.write(JSON.stringify(request) + '\n');
     const doc = await within(answer, 'the page answering');
-    for (const k of ['alerts', 'fileChoosers', 'mainLoopLongestMs', 'mainLoopStalls', 'toplevels', 'menus', 'navigations', 'contextMenus']) session[k] = doc[k];
+    for (const k of ['alerts', 'fileChoosers', 'mainLoopLongestMs', 'mainLoopStalls', 'toplevels', 'menus', 'navigations', 'contextMenus', 'downloads']) session[k] = doc[k];
     if ('error' in doc) throw new Error(doc.error);
     return doc.value;
   };
@@ -260,6 +262,7 @@ async function startSession({ files = [], timeoutMs = 120000, env = {}, wm = fal
     menus: [],
     navigations: [],
     contextMenus: 0,
+    downloads: [],
     windowId: null,
     display: displayName,
     env: xenv,
