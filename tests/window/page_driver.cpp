@@ -82,19 +82,27 @@ std::string json_string(const std::string& text) {
   return out;
 }
 
+std::string json_list(const std::vector<std::string>& texts) {
+  std::string list;
+  for (const auto& text : texts) {
+    if (!list.empty()) list += ',';
+    list += json_string(text);
+  }
+  return "[" + list + "]";
+}
+
 // The host's visible top-level windows: a dialog the host opened shows here
 // as soon as it is shown, whatever the window manager has done with it yet.
 std::string toplevels() {
-  std::string list;
+  std::vector<std::string> list;
   GList* windows = gtk_window_list_toplevels();
   for (GList* w = windows; w; w = w->next) {
     if (!gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
     const gchar* title = gtk_window_get_title(GTK_WINDOW(w->data));
-    if (!list.empty()) list += ',';
-    list += json_string(std::string(G_OBJECT_TYPE_NAME(w->data)) + " " + (title ? title : ""));
+    list.push_back(std::string(G_OBJECT_TYPE_NAME(w->data)) + " " + (title ? title : ""));
   }
   g_list_free(windows);
-  return "[" + list + "]";
+  return json_list(list);
 }
 
 // The items of each visible popup menu, as lists of labels without their
@@ -124,15 +132,6 @@ std::string menus() {
     list += "[" + items + "]";
   }
   g_list_free(windows);
-  return "[" + list + "]";
-}
-
-std::string json_list(const std::vector<std::string>& texts) {
-  std::string list;
-  for (const auto& text : texts) {
-    if (!list.empty()) list += ',';
-    list += json_string(text);
-  }
   return "[" + list + "]";
 }
 
