@@ -9,7 +9,7 @@ import { openWindow, displayFiles } from './window.mjs';
 import { hostUnder } from './process-time.mjs';
 import { until } from './wait.mjs';
 
-// Whether the lock of display `n` is held by a running process (another
+// Whether the lock file `lock` is held by a running process (another
 // window's server, which may have taken the number since).
 function heldByLiveServer(lock) {
   try {
