@@ -20,6 +20,7 @@
 // Needs the built executable and the page driver (make build).
 import { runInWindow } from '../tests/window/window.mjs';
 import { hostUnder, processInfo } from '../tests/window/process-time.mjs';
+import { POST_UNKEYED, mainLoopWaits } from './posts.mjs';
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => (args.includes(name) ? Number(args[args.indexOf(name) + 1]) : fallback);
@@ -52,35 +53,19 @@ function sampleHost(read) {
 const resident = (pid) => processInfo(pid).resident;
 const mb = (bytes) => (bytes / 1e6).toFixed(0) + ' MB';
 
-// The main loop's waits over 50 ms that overlap [from, to] (wall-clock ms).
-function stalls(answer, from, to) {
-  const during = answer.mainLoopStalls.filter(([end, ms]) => end >= from && end - ms <= to).map(([, ms]) => ms);
-  if (!during.length) return 'no wait over 50 ms';
-  return `longest wait ${Math.max(...during)} ms, ${during.length} waits over 50 ms summing to `
-    + `${during.reduce((a, b) => a + b, 0)} ms`;
-}
-
-const postsBody = `
+const postsBody = POST_UNKEYED + `
   const O = window.__ORVEN__;
   const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-  const h = window.webkit.messageHandlers.orven;
   const big = 'x'.repeat(${mib} * 1024 * 1024);
   const rows = [];
   for (const field of ['none', 'unread', 'key', 'cmd', 'args']) {
     await sleep(1000);
-    const startedAt = Date.now(), start = performance.now();
-    const answers = [];
-    for (let i = 0; i < ${posts}; i++) {
-      const m = { key: '0'.repeat(32), cmd: 'window.readTitle', args: '{}' };
-      if (field !== 'none') m[field] = big;
-      answers.push(h.postMessage(m).then(() => 'answered', (e) => String(e.message)));
-    }
+    const { startedAt, postMs, answers } = postUnkeyed(field, big, ${posts});
     const posted = performance.now();
     const joined = await O.path.join({ paths: ['a', 'b'] });
     const answered = performance.now();
-    const texts = [...new Set(await Promise.all(answers))];
-    rows.push({ field, startedAt, endedAt: Date.now(), postMs: posted - start, joinMs: answered - posted,
-      joined, texts });
+    const texts = await answers;
+    rows.push({ field, startedAt, endedAt: Date.now(), postMs, joinMs: answered - posted, joined, texts });
   }
   return rows;
 `;
@@ -119,7 +104,7 @@ if (only !== 'names') {
     for (const r of answer.value) {
       const used = cpu.after(r.endedAt).value - cpu.before(r.startedAt).value;
       console.log(`  ${r.field.padEnd(6)} posting ${r.postMs.toFixed(0)} ms, path.join answered ${r.joinMs.toFixed(0)} ms `
-        + `after (${JSON.stringify(r.joined)}); host processor time ${used} ms; ${stalls(answer, r.startedAt, r.endedAt)}; `
+        + `after (${JSON.stringify(r.joined)}); host processor time ${used} ms; ${mainLoopWaits(answer.mainLoopStalls, r.startedAt, r.endedAt)}; `
         + `answers: ${r.texts.join(' | ')}`);
     }
   } finally {
@@ -137,7 +122,7 @@ if (only !== 'posts') {
     console.log(`  host resident memory: before the listeners ${mb(memory.before(v.listensAt).value)}, `
       + `after them ${mb(memory.before(v.sendsAt).value)}`);
     console.log(`  ten sends took ${v.sendMs.toFixed(0)} ms (${v.sent.join(' | ')}); `
-      + `${stalls(answer, v.sendsAt, v.sendsEndedAt)}`);
+      + `${mainLoopWaits(answer.mainLoopStalls, v.sendsAt, v.sendsEndedAt)}`);
   } finally {
     clearInterval(memory.timer);
   }

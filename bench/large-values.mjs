@@ -12,10 +12,10 @@
 // time the host's handler of the message channel took (summed, and the
 // longest call).
 //
-// The handler's time is taken by a small library that this benchmark
-// compiles and preloads into the window: the layer connects its handler
-// through GLib's g_signal_connect_data, which the library wraps with a clock
-// around each call of a script message handler. Whatever else the main loop
+// The handler's time is taken by a small library (bench/handler_timer.cpp,
+// built with the project) that this benchmark preloads into the window: the
+// layer connects its handler through GLib's g_signal_connect_data, which the
+// library wraps with a clock around each call of a script message handler. Whatever else the main loop
 // waited is the engine's own: serialising the value in the web process and
 // making a JSCValue of it in the host's process before the handler is called
 // (and collecting that copy again). The "extra" rows show the same from the
@@ -28,12 +28,15 @@
 // "args" (about six minutes in all). One post of a shape takes seconds; 100
 // posts of the large arrays take minutes per field (those of a million small
 // objects a quarter of an hour per field here). Needs the built executable, the page
-// driver (make build) and a C compiler with GLib's headers.
-import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+// driver and the timer (make build).
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { runInWindow } from '../tests/window/window.mjs';
+import { POST_UNKEYED, mainLoopWaits } from './posts.mjs';
+
+const TIMER = fileURLToPath(new URL('../build/libvirelka-handler-timer.so', import.meta.url));
 
 const SHAPES = {
   zeros: ['an array of 4M zeros', 'new Array(1 << 22).fill(0)'],
@@ -50,95 +53,26 @@ const shapesFor = (posts) => option('--shapes', posts === 1 ? Object.keys(SHAPES
 const fieldsFor = (posts) => option('--fields', posts === 1 ? 'extra,key,args' : 'args');
 for (const s of [...shapesFor(1), ...shapesFor(100)]) if (!SHAPES[s]) throw new Error(`no shape ${s}: ${Object.keys(SHAPES).join(', ')}`);
 
-// Wraps the handlers of script messages: each call is written to the file
-// named by LARGE_VALUES_TIMES as the wall-clock ms it ended at and the
-// microseconds it took.
-const TIMER = `
-#define _GNU_SOURCE
-#include <dlfcn.h>
-#include <glib-object.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-
-typedef gboolean (*Handler)(gpointer, gpointer, gpointer, gpointer);
-typedef struct { Handler real; gpointer data; GClosureNotify destroy; } Wrapped;
-static FILE *out;
-
-static gboolean timed(gpointer manager, gpointer message, gpointer reply, gpointer data) {
-  Wrapped *w = data;
-  const gint64 start = g_get_monotonic_time();
-  const gboolean handled = w->real(manager, message, reply, w->data);
-  const gint64 spent = g_get_monotonic_time() - start;
-  if (out) {
-    fprintf(out, "%lld %lld\\n", (long long)(g_get_real_time() / 1000), (long long)spent);
-    fflush(out);
-  }
-  return handled;
-}
-
-static void release(gpointer data, GClosure *closure) {
-  Wrapped *w = data;
-  if (w->destroy) w->destroy(w->data, closure);
-  free(w);
-}
-
-gulong g_signal_connect_data(gpointer instance, const gchar *signal, GCallback handler, gpointer data,
-                             GClosureNotify destroy, GConnectFlags flags) {
-  static gulong (*next)(gpointer, const gchar *, GCallback, gpointer, GClosureNotify, GConnectFlags);
-  if (!next) next = dlsym(RTLD_NEXT, "g_signal_connect_data");
-  const char *prefix = "script-message-with-reply-received::";
-  if (signal && !strncmp(signal, prefix, strlen(prefix)) && !(flags & G_CONNECT_SWAPPED)) {
-    if (!out && getenv("LARGE_VALUES_TIMES")) out = fopen(getenv("LARGE_VALUES_TIMES"), "a");
-    Wrapped *w = malloc(sizeof *w);
-    w->real = (Handler)handler;
-    w->data = data;
-    w->destroy = destroy;
-    return next(instance, signal, G_CALLBACK(timed), w, release, flags);
-  }
-  return next(instance, signal, handler, data, destroy, flags);
-}
-`;
-
 // How long after a row's last answer its waits are still counted: the
 // engine may collect the value's copy later, on a turn of its own.
 const SETTLE_MS = 1500;
 
-const body = (shape, posts, fields) => `
-  const h = window.webkit.messageHandlers.orven;
+const body = (shape, posts, fields) => POST_UNKEYED + `
   const pause = (ms) => new Promise((r) => setTimeout(r, ms));
   const value = ${SHAPES[shape][1]};
   const rows = [];
   for (const field of ${JSON.stringify(fields)}) {
     await pause(${SETTLE_MS});
-    const startedAt = Date.now(), start = performance.now();
-    const answers = [];
-    for (let i = 0; i < ${posts}; i++) {
-      const m = { key: '0'.repeat(32), cmd: 'window.readTitle', args: '{}' };
-      m[field] = value;
-      try {
-        answers.push(h.postMessage(m).then(() => 'answered', (e) => String(e.message)));
-      } catch (e) {
-        answers.push('posting threw ' + String(e));
-      }
-    }
+    const { startedAt, postMs, answers } = postUnkeyed(field, value, ${posts});
     const posted = performance.now();
-    const texts = [...new Set(await Promise.all(answers))];
-    rows.push({ field, startedAt, endedAt: Date.now(), postMs: posted - start, answeredMs: performance.now() - posted,
-      texts });
+    const texts = await answers;
+    rows.push({ field, startedAt, endedAt: Date.now(), postMs, answeredMs: performance.now() - posted, texts });
   }
   await pause(${SETTLE_MS});
   return rows;
 `;
 
 const ms = (n) => `${Math.round(n)} ms`;
-
-function mainLoopWaits(stalls, from, to) {
-  const during = stalls.filter(([end, length]) => end >= from && end - length <= to).map(([, length]) => length);
-  if (!during.length) return 'no wait over 50 ms';
-  return `longest wait ${ms(Math.max(...during))}, ${during.length} over 50 ms summing to `
-    + ms(during.reduce((a, b) => a + b, 0));
-}
 
 function handlerTime(calls, from, to) {
   const during = calls.filter(([end]) => end >= from && end <= to).map(([, us]) => us / 1000);
@@ -147,12 +81,9 @@ function handlerTime(calls, from, to) {
     + `longest ${Math.max(...during).toFixed(1)} ms`;
 }
 
+if (!existsSync(TIMER)) throw new Error(`build first: ${TIMER} is missing`);
 const dir = mkdtempSync(join(tmpdir(), 'virelka-large-values-'));
 try {
-  const library = join(dir, 'handler-timer.so');
-  writeFileSync(join(dir, 'timer.c'), TIMER);
-  const glib = execFileSync('pkg-config', ['--cflags', '--libs', 'gobject-2.0'], { encoding: 'utf8' }).trim().split(/\s+/);
-  execFileSync('cc', ['-shared', '-fPIC', '-O2', '-o', library, join(dir, 'timer.c'), ...glib, '-ldl']);
   for (const posts of counts) {
     console.log(`${posts === 1 ? 'One unkeyed post' : `${posts} unkeyed posts`} holding a large value in one field:`);
     for (const shape of shapesFor(posts)) {
@@ -161,7 +92,7 @@ try {
       const fields = fieldsFor(posts);
       const answer = await runInWindow(body(shape, posts, fields), {
         timeoutMs: 60 * 60000,
-        env: { LD_PRELOAD: library, LARGE_VALUES_TIMES: times },
+        env: { LD_PRELOAD: TIMER, LARGE_VALUES_TIMES: times },
       });
       const calls = readFileSync(times, 'utf8').split('\n').filter(Boolean).map((l) => l.split(' ').map(Number));
       console.log(`  ${SHAPES[shape][0]} (the main loop's longest wait in this window: ${ms(answer.mainLoopLongestMs)}):`);

@@ -241,9 +241,10 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, Web
   return webkit_context_menu_get_n_items(menu) == 0;
 }
 
-// Nothing is downloaded: a download, from the page or the engine, is
-// cancelled as it starts, and a response the view would not show (which
-// the engine would save instead) is refused.
+// Nothing is saved: a download, from the page or the engine, is cancelled
+// as it starts (one the engine starts itself may have sent its request by
+// then), and a response the view would not show (which the engine would
+// save instead) is refused.
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) { webkit_download_cancel(download); }
 
 void cancel_downloads(WebKitWebContext* web_context) {

@@ -308,7 +308,7 @@ TEST(Bridge, EventsWaitingForAPageAreBoundedWithTheirBrackets) {
     std::vector<bool> waits;         // whether each is taken
   };
   const Case cases[] = {
-      {"one event making the bound", {bound - 2}, {true}},
+      {"a second event making the bound", {1, bound - 4}, {true, true}},
       {"two events making the bound", {bound / 2, bound - bound / 2 - 3}, {true, true}},
       {"two events one byte over", {bound / 2, bound - bound / 2 - 2}, {true, false}},
       {"one event alone over the bound", {bound + 1, 1}, {true, false}},

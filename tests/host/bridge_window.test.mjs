@@ -375,22 +375,10 @@ test('frames, popups and other documents get no bridge and cannot use the channe
   assert.equal(v.lab, true);
 });
 
-test('nothing leaves the window: requests to other addresses are blocked, navigation is refused', async () => {
+test('nothing leaves the window: requests to other addresses are blocked', async () => {
   const dir = mkdtempSync(join(tmpdir(), 'virelka-local-'));
   const file = join(dir, 'podaci.csv');
   writeFileSync(file, 'a,b\n1,2\n');
-  // A navigation the window refuses leaves no trace in the page; one it lets
-  // through fires beforeunload as it goes ahead, before anything is loaded
-  // (location.href changes only once a new document commits). Once the host
-  // has decided, the page has the decision before the next body runs, as
-  // both come to it over the same connection in order. The application's
-  // own address is let through; its load fails (there is no such asset),
-  // and the document stays.
-  const navigations = [
-    { target: (url) => url + 'page', refused: true },
-    { target: () => 'orven://user:pw@localhost/index.html', refused: true },
-    { target: () => 'orven://localhost/nema.html', refused: false },
-  ];
   const { value: v, connections } = await withServer(async (host) => {
     const w = await openWindow();
     try {
@@ -412,20 +400,8 @@ test('nothing leaves the window: requests to other addresses are blocked, naviga
     results.userinfo = await outcome(fetch('orven://user:pw@localhost/index.html').then((r) => r.status));
     results.own = await outcome(fetch('orven://localhost/index.html').then((r) => r.status));
     results.file = await outcome(fetch(${JSON.stringify(pathToFileURL(file).href)}).then((r) => r.text()));
-    window.left = [];
-    for (const e of ['beforeunload', 'pagehide']) addEventListener(e, () => left.push(e));
-    window.isti = true;
     return results;
   `);
-      results.stayed = [];
-      for (const { target, refused } of navigations) {
-        const to = target(`http://${host}/`);
-        await w.run(`left.length = 0; location.href = ${JSON.stringify(to)};`);
-        const sign = (refused ? 'asked ' : 'failed ') + to;
-        await until(async () => (await w.readHost(), w.navigations.includes(sign)), `the window's navigations to hold "${sign}"`);
-        const seen = await w.run(`return { left: window.left, same: window.isti === true && typeof S === 'object' && location.href === 'orven://localhost/index.html' };`);
-        results.stayed.push({ to, refused, seen });
-      }
       results.title = await w.run(PRELUDE + 'return outcome(O.window.readTitle());');
       results.lab = await w.run(PRELUDE + 'return labWorks();');
       return results;
@@ -441,8 +417,48 @@ test('nothing leaves the window: requests to other addresses are blocked, naviga
   assert.match(v.userinfo.error, /./);
   assert.deepEqual(v.own, { ok: 200 });
   assert.match(v.file.error, /./);
-  for (const { to, refused, seen } of v.stayed) assert.deepEqual(seen, { left: refused ? [] : ['beforeunload'], same: true }, `a navigation to ${to}`);
   assert.deepEqual(v.title, { ok: 'Virelka - Quillane' });
+  assert.equal(v.lab, true);
+});
+
+// A navigation the window refuses leaves no trace in the page; one it lets
+// through fires beforeunload as it goes ahead, before anything is loaded
+// (location.href changes only once a new document commits). Once the host
+// has decided, the page has the decision before the next body runs, as both
+// come to it over the same connection in order. The application's own
+// address is let through; its load fails (there is no such asset), and the
+// document stays.
+const NAVIGATIONS = [
+  { target: (url) => url + 'page', refused: true },
+  { target: () => 'orven://user:pw@localhost/index.html', refused: true },
+  { target: () => 'orven://localhost/nema.html', refused: false },
+];
+
+test('navigation away from the application is refused, and a failed load of its own leaves the document', async () => {
+  const { value: v, connections } = await withServer(async (host) => {
+    const w = await openWindow();
+    try {
+      await w.run(`
+        window.left = [];
+        for (const e of ['beforeunload', 'pagehide']) addEventListener(e, () => left.push(e));
+        window.isti = true;
+      `);
+      const stayed = [];
+      for (const { target, refused } of NAVIGATIONS) {
+        const to = target(`http://${host}/`);
+        await w.run(`left.length = 0; location.href = ${JSON.stringify(to)};`);
+        const entry = (refused ? 'asked ' : 'failed ') + to;
+        await until(async () => (await w.readHost(), w.navigations.includes(entry)), `the window's navigations to hold "${entry}"`);
+        const seen = await w.run(`return { left: window.left, same: window.isti === true && typeof S === 'object' && location.href === 'orven://localhost/index.html' };`);
+        stayed.push({ to, refused, seen });
+      }
+      return { stayed, lab: await w.run(PRELUDE + 'return labWorks();') };
+    } finally {
+      await w.close();
+    }
+  });
+  assert.equal(connections, 0, JSON.stringify(v));
+  for (const { to, refused, seen } of v.stayed) assert.deepEqual(seen, { left: refused ? [] : ['beforeunload'], same: true }, `a navigation to ${to}`);
   assert.equal(v.lab, true);
 });
 

@@ -44,7 +44,7 @@ test('a lone surrogate in a field, a member name a text cannot hold and an overs
     };
     // Events reach the page in order: once the last has come, no refused
     // send's can follow.
-    for (let i = 0; i < 3000 && !got.includes('whole'); i++) await sleep(10);
+    await until(() => got.includes('whole'), "the whole send's event reaching the page");
     return { answers, got, lab: await labWorks() };
   `);
   assert.deepEqual(v.answers, {
@@ -94,7 +94,7 @@ test('event names are bounded in each signal command, and so are the bytes of na
     await O.signal.send({ event: 'x', payload: 'x' });
     await O.signal.send({ event: name(0), payload: 'first' });
     await O.signal.send({ event: 'x', payload: 'end' });
-    for (let i = 0; i < 3000 && !heard.includes('end'); i++) await sleep(10);
+    await until(() => heard.includes('end'), 'the end event reaching the page');
     return { answers, granted, over, again: typeof again.ok, heard, lab: await labWorks() };
   `);
   const refused = (cmd) => ({ error: `${cmd} refused: an event name is at most 1024 bytes` });

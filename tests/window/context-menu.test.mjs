@@ -1,8 +1,8 @@
 // The web view's own context menu and downloads, with real right-clicks and
 // keys under openbox: over a link, an image or the page no menu shows, over
 // a selection or in a field the editing menu shows with its editing items
-// only (read from the host's menu), and no download (the page's or one the
-// view starts itself) connects or saves.
+// only (read from the host's menu); the page's own downloads connect to
+// nothing and save nothing, and one the view starts itself saves nothing.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, readdirSync, rmSync } from 'node:fs';
@@ -105,13 +105,16 @@ test('a right-click shows only editing items, and no item reloads, opens or down
   }
 });
 
-test("downloads, the page's own and the view's, make no request and save no file", async () => {
+test("the page's own downloads make no request and save no file; one the view starts saves none and is cancelled", async () => {
   const home = mkdtempSync(join(tmpdir(), 'virelka-home-'));
   const w = await openWindow({ env: { HOME: home } });
   try {
-    const { value, connections } = await withServer(async (server) => {
+    // To the server, of a blob, of a data: address and of the page itself.
+    // The navigation policy stops each before any download starts. The
+    // server's count is read before the view's own download below, which may
+    // have sent its request by the time the window cancels it.
+    const page = await withServer(async (server) => {
       await w.run(`window.isti = true;`);
-      // To the server, of a blob, of a data: address and of the page itself.
       await w.run(`
         const blob = URL.createObjectURL(new Blob(['sadrzaj'], { type: 'application/octet-stream' }));
         const addresses = ['http://${server}/preuzmi', blob, 'data:application/octet-stream,sadrzaj', 'orven://localhost/index.html'];
@@ -124,17 +127,23 @@ test("downloads, the page's own and the view's, make no request and save no file
           a.remove();
         });
       `);
-      // The navigation policy stops these before any download starts; one
-      // the view starts itself (as its own menu would) only the window's
-      // cancelling stops.
-      await w.download(`http://${server}/vidi`);
       // A training run takes longer than the downloads would need to start.
       const lab = await w.run(LAB_WORKS + 'return labWorks();');
       return { lab, ...(await w.run('return { same: window.isti === true, page: location.href };')) };
     });
-    assert.deepEqual(value, { lab: true, same: true, page: 'orven://localhost/index.html' });
-    assert.equal(connections, 0, 'connections to the server');
-    assert.deepEqual(filesUnder(home), []);
+    assert.deepEqual(page.value, { lab: true, same: true, page: 'orven://localhost/index.html' });
+    assert.equal(page.connections, 0, "connections to the server from the page's downloads");
+    assert.deepEqual(filesUnder(home), [], "files saved by the page's downloads");
+    // One the view starts itself, as its own menu would: the window cancels
+    // it as it starts.
+    const { value: address } = await withServer(async (server) => {
+      const address = `http://${server}/vidi`;
+      await w.download(address);
+      await until(async () => (await w.readHost(), w.downloads.length > 0), "the view's download ending");
+      return address;
+    });
+    assert.deepEqual(w.downloads, [`cancelled ${address}`], "the view's download");
+    assert.deepEqual(filesUnder(home), [], "files saved by the view's download");
   } finally {
     await w.close();
     rmSync(home, { recursive: true, force: true });

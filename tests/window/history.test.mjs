@@ -37,7 +37,7 @@ const EXCHANGE = (tag, count) => `
   const mine = [];
   await O.signal.listen(${JSON.stringify(tag)}, (e) => mine.push(e.payload));
   for (let i = 0; i < ${count}; i++) await O.signal.send({ event: ${JSON.stringify(tag)}, payload: ${JSON.stringify(tag)} + i });
-  await until(() => mine.length >= ${count}, 'the events sent to itself', 10000).catch(() => {});
+  await until(() => mine.length >= ${count}, 'the events sent to itself', { ms: 10000 }).catch(() => {});
   return { mine, foreign: window.foreign };
 `;
 // What a document should have: all its own events, in order, and no other.
@@ -118,7 +118,7 @@ const SHOWN_WHILE_TRIED = `
   const from = rounds();
   await until(() => rounds() >= from + 2, 'the replaced document trying after the listen');
   for (let i = 0; i < 10; i++) await O.signal.send({ event: 't', payload: 't' + i });
-  await until(() => mine.length >= 10, 'the events sent to itself', 10000).catch(() => {});
+  await until(() => mine.length >= 10, 'the events sent to itself', { ms: 10000 }).catch(() => {});
   const sent = rounds();
   await until(() => rounds() >= sent + 2, 'the replaced document trying after the sends');
   window.stopTrying = true;
@@ -177,7 +177,7 @@ test('after a same-origin pushState commands answer and events arrive, also thos
     await O.signal.listen('p', (e) => got.push(e.payload));
     const delivered = async (tag, count) => {
       for (let i = 0; i < count; i++) await outcome(O.signal.send({ event: 'p', payload: tag + i }));
-      await until(() => got.filter((p) => String(p).startsWith(tag)).length >= count, 'events ' + tag, 10000).catch(() => {});
+      await until(() => got.filter((p) => String(p).startsWith(tag)).length >= count, 'events ' + tag, { ms: 10000 }).catch(() => {});
       return got.filter((p) => String(p).startsWith(tag)).length;
     };
     const rows = {};
@@ -222,7 +222,7 @@ test('an open call refused while the view shows another address is opened again 
     const away = await outcome(O.window.readTitle());
     history.pushState(null, '', '#back');
     for (let i = 0; i < 5; i++) await O.signal.send({ event: 'r', payload: i });
-    await until(() => got.length >= 6, 'the events sent back at the page', 10000).catch(() => {});
+    await until(() => got.length >= 6, 'the events sent back at the page', { ms: 10000 }).catch(() => {});
     return { away, got, lab: await labWorks() };
   `, { env: { LD_PRELOAD: ELSEWHERE } });
   assert.deepEqual(v, { away: { error: "refused: not the application's page" }, got: ['on the way', 0, 1, 2, 3, 4], lab: true });

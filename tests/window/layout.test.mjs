@@ -43,7 +43,7 @@ const states = [
   ['after a training run of every model, with the prediction card shown', `
     $('selectAllModels').click();
     $('train').click();
-    while (trainRunning || !S.trained) await new Promise((r) => setTimeout(r, 20));`],
+    await until(() => !trainRunning && S.trained, 'the training run of every model ending');`],
   // Long unbroken names wrap in the meta boxes, the column chips and the
   // input-column items, whose lines change with the width.
   ['with a file of long names loaded and trained on', `
@@ -55,12 +55,12 @@ const states = [
     render();
     $('selectAllModels').click();
     $('train').click();
-    while (trainRunning || !S.trained) await new Promise((r) => setTimeout(r, 20));`],
+    await until(() => !trainRunning && S.trained, 'the training run on the long names ending');`],
 ];
 
 for (const [name, prepare] of states) {
   test(`every bordered box holds its content ${name}`, async () => {
-    if (prepare) await w.run(prepare);
+    if (prepare) await w.run(UNTIL + prepare);
     for (const width of WIDTHS) {
       assert.deepEqual(await overflowing(width, width), [], `drawn at ${width} px`);
       for (const from of [1440, 1920]) {

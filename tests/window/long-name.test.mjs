@@ -8,6 +8,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { runInWindow } from './window.mjs';
+import { UNTIL } from './wait.mjs';
 
 test('a 20,000-character column name loads, trains and is shown as text', async () => {
   const dir = mkdtempSync(join(tmpdir(), 'virelka-long-'));
@@ -17,14 +18,13 @@ test('a 20,000-character column name loads, trains and is shown as text', async 
     const rows = [name + ',sirina,klasa'];
     for (let i = 0; i < 60; i++) rows.push(`${i % 17},${(i % 5) * 1.5},${i % 17 > 8 ? 'da' : 'ne'}`);
     writeFileSync(file, rows.join('\n') + '\n');
-    const { value } = await runInWindow(`
+    const { value } = await runInWindow(UNTIL + `
       const name = ${JSON.stringify(name)};
-      const pause = (ms) => new Promise((r) => setTimeout(r, ms));
       $('datasetFile').click();
-      while (!S.custom) await pause(20);
+      await until(() => S.custom, 'the chosen file loading');
       $('selectAllModels').click();
       $('train').click();
-      while (trainRunning || !S.trained) await pause(20);
+      await until(() => !trainRunning && S.trained, 'the training run of every model ending', { ms: 240000 });
       document.body.getBoundingClientRect();
       const text = (sel) => [...document.querySelectorAll(sel)].map((e) => e.textContent.trim()).filter((t) => t === name).length;
       const svgTexts = [...document.querySelectorAll('svg text')];

@@ -8,7 +8,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { openWindow } from './window.mjs';
-import { until } from './wait.mjs';
+import { UNTIL, until } from './wait.mjs';
 import { cp1250 } from '../fixtures/cp1250.mjs';
 
 const settle = 'await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 50))));';
@@ -73,10 +73,10 @@ after(async () => {
 // waits for the status line.
 async function choose(name, bytes) {
   w.setFiles([write(name, bytes)]);
-  return w.run(`
+  return w.run(UNTIL + `
     $('uploadStatus').textContent = '';
     $('datasetFile').click();
-    while ($('uploadStatus').textContent === '') await new Promise((r) => setTimeout(r, 20));
+    await until(() => $('uploadStatus').textContent !== '', 'the status line after choosing ${name}');
     return $('uploadStatus').textContent;
   `);
 }
@@ -147,11 +147,11 @@ test('the tip of a training says how many rows had no number for a target', asyn
   assert.equal(await choose('cene.csv', Buffer.from(text)), 'Učitano: cene.csv · 300 redova · 3 kolona.');
   // The texts among the prices make the column look categorical: the
   // student chooses regression.
-  const tip = await w.run(`
+  const tip = await w.run(UNTIL + `
     $('ptype').value = 'regression';
     $('ptype').dispatchEvent(new Event('change', { bubbles: true }));
     $('train').click();
-    while (trainRunning || !S.trained) await new Promise((r) => setTimeout(r, 20));
+    await until(() => !trainRunning && S.trained, 'the regression run ending');
     return $('tip').textContent;
   `);
   assert.equal(tip, 'Stvarno obučeno: 1 modela · train: 102 redova · test: 26 redova. Izostavljeno redova bez brojčane ciljne vrednosti: 172 od 300.');

@@ -12,7 +12,9 @@
 // instead is answered at once by the host, without the page (which does not
 // answer while a menu of the view is open), as a body returning nothing;
 // {"download": "<address>"} has the view download that address first
-// (webkit_web_view_download_uri), as the engine's own downloads start.
+// (webkit_web_view_download_uri), as the engine's own downloads start; each
+// such download is listed ("downloads") once it has ended, as "cancelled
+// <address>", "failed <address>: <message>" or "finished <address>".
 //
 // Alert/confirm/prompt dialogs are closed at once and their messages
 // collected, and a file chooser opened by the page is answered with the
@@ -56,6 +58,7 @@ gint64 last_tick = 0, longest_gap = 0;
 std::string stalls;
 std::vector<std::string> navigations;
 int context_menus = 0;
+std::vector<std::string> downloads;
 bool started = false;
 WebKitWebView* page = nullptr;
 GSocketConnection* session = nullptr;
@@ -79,19 +82,27 @@ std::string json_string(const std::string& text) {
   return out;
 }
 
+std::string json_list(const std::vector<std::string>& texts) {
+  std::string list;
+  for (const auto& text : texts) {
+    if (!list.empty()) list += ',';
+    list += json_string(text);
+  }
+  return "[" + list + "]";
+}
+
 // The host's visible top-level windows: a dialog the host opened shows here
 // as soon as it is shown, whatever the window manager has done with it yet.
 std::string toplevels() {
-  std::string list;
+  std::vector<std::string> list;
   GList* windows = gtk_window_list_toplevels();
   for (GList* w = windows; w; w = w->next) {
     if (!gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
     const gchar* title = gtk_window_get_title(GTK_WINDOW(w->data));
-    if (!list.empty()) list += ',';
-    list += json_string(std::string(G_OBJECT_TYPE_NAME(w->data)) + " " + (title ? title : ""));
+    list.push_back(std::string(G_OBJECT_TYPE_NAME(w->data)) + " " + (title ? title : ""));
   }
   g_list_free(windows);
-  return "[" + list + "]";
+  return json_list(list);
 }
 
 // The items of each visible popup menu, as lists of labels without their
@@ -124,15 +135,6 @@ std::string menus() {
   return "[" + list + "]";
 }
 
-std::string json_list(const std::vector<std::string>& texts) {
-  std::string list;
-  for (const auto& text : texts) {
-    if (!list.empty()) list += ',';
-    list += json_string(text);
-  }
-  return "[" + list + "]";
-}
-
 std::string outcome(const std::string& field, const std::string& json) {
   std::string doc = "{\"" + field + "\":" + json + ",\"alerts\":" + json_list(alerts);
   doc += ",\"fileChoosers\":" + std::to_string(file_choosers);
@@ -140,6 +142,7 @@ std::string outcome(const std::string& field, const std::string& json) {
   doc += ",\"mainLoopStalls\":[" + stalls + "]";
   doc += ",\"navigations\":" + json_list(navigations);
   doc += ",\"contextMenus\":" + std::to_string(context_menus);
+  doc += ",\"downloads\":" + json_list(downloads);
   return doc + ",\"toplevels\":" + toplevels() + ",\"menus\":" + menus() + "}\n";
 }
 
@@ -164,6 +167,26 @@ std::pair<std::string, std::string> finished_body(GObject* view, GAsyncResult* r
 
 void read_request();
 
+std::string download_address(WebKitDownload* download) {
+  return webkit_uri_request_get_uri(webkit_download_get_request(download));
+}
+
+void on_download_failed(WebKitDownload* download, GError* error, gpointer) {
+  g_object_set_data(G_OBJECT(download), "virelka-failed", GINT_TO_POINTER(1));
+  if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
+    downloads.push_back("cancelled " + download_address(download));
+  } else {
+    downloads.push_back("failed " + download_address(download) + ": " + error->message);
+  }
+}
+
+// Comes last, after a failure too.
+void on_download_finished(WebKitDownload* download, gpointer) {
+  if (!g_object_get_data(G_OBJECT(download), "virelka-failed"))
+    downloads.push_back("finished " + download_address(download));
+  g_object_unref(download);
+}
+
 void answer(const std::string& doc) {
   GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(session));
   if (!g_output_stream_write_all(out, doc.data(), doc.size(), nullptr, nullptr, nullptr)) _exit(1);
@@ -186,7 +209,9 @@ void on_request(GObject*, GAsyncResult* result, gpointer) {
     if (jsc_value_object_has_property(body, "download")) {
       JSCValue* address = jsc_value_object_get_property(body, "download");
       gchar* uri = jsc_value_to_string(address);
-      g_object_unref(webkit_web_view_download_uri(page, uri));
+      WebKitDownload* download = webkit_web_view_download_uri(page, uri);
+      g_signal_connect(download, "failed", G_CALLBACK(on_download_failed), nullptr);
+      g_signal_connect(download, "finished", G_CALLBACK(on_download_finished), nullptr);
       g_free(uri);
       g_object_unref(address);
     }

@@ -11,10 +11,10 @@ const PREDICTED = 'Predikcija je izračunata pomoću stvarno obučenih modela.';
 test('"2,5" typed into a number field stops the prediction; "2.5" predicts', async () => {
   const w = await openWindow({ wm: true });
   try {
-    await w.run(`
+    await w.run(UNTIL + `
       document.querySelector('#datasets .pick[data-id="house"]').click();
       $('train').click();
-      while (!S.trained || $('train').disabled) await new Promise((r) => setTimeout(r, 20));
+      await until(() => S.trained && !$('train').disabled, 'the training run on the house prices ending');
       $('fillPredictionExample').click();
     `);
     await w.xdotool('windowactivate', '--sync', w.windowId);

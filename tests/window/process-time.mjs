@@ -35,10 +35,18 @@ function processes() {
   return found;
 }
 
-// The host under the virtual display's wrapper: the process of group `root`
-// whose command is the executable, or null before it has started.
+// The processes of process group `group`.
+export function groupProcesses(group) {
+  return processes().filter((p) => p.group === group);
+}
+
+// The host in `all` under the virtual display's wrapper: the process of
+// group `root` whose command is the executable.
+const hostIn = (all, root) => all.find((p) => p.name === 'virelka' && p.group === root);
+
+// The host's process id, or null before it has started.
 export function hostUnder(root) {
-  return processes().find((p) => p.name === 'virelka' && p.group === root)?.pid ?? null;
+  return hostIn(processes(), root)?.pid ?? null;
 }
 
 // A process and all its descendants.
@@ -57,7 +65,7 @@ function tree(all, pid) {
 // WebKitWebProcess: …, … }.
 export function windowProcessTime(root) {
   const all = processes();
-  const host = all.find((p) => p.name === 'virelka' && p.group === root);
+  const host = hostIn(all, root);
   if (!host) throw new Error(`no host process in group ${root}`);
   const times = {};
   for (const p of tree(all, host.pid)) times[p.name] = (times[p.name] || 0) + p.seconds;

@@ -19,7 +19,7 @@ const SENT_ONE_BY_ONE = (count) => UNTIL + `
   await O.signal.listen('proba', (e) => got.push(e.payload));
   for (let i = 0; i < ${count}; i++) await O.signal.send({ event: 'proba', payload: i });
   await O.signal.send({ event: 'proba', payload: 'kraj' });
-  await until(() => got[got.length - 1] === 'kraj', 'the end mark', 30000).catch(() => {});
+  await until(() => got[got.length - 1] === 'kraj', 'the end mark', { ms: 30000 }).catch(() => {});
   return got;
 `;
 const expected = (count) => [...Array(count).keys(), 'kraj'];
@@ -71,7 +71,7 @@ test('events still arrive when the page replaces the promise constructor or its 
         const O = window.__ORVEN__;
         await O.signal.listen('proba', (e) => got.push(e.payload));
         await O.signal.send({ event: 'proba', payload: 'pre' });
-        await until(() => got.length >= 1, 'the first event', 30000).catch(() => {});
+        await until(() => got.length >= 1, 'the first event', { ms: 30000 }).catch(() => {});
         const species = Object.getOwnPropertyDescriptor(Promise, Symbol.species);
         return new Promise((resolve) => setTimeout(() => {
           ${c.change}

@@ -31,15 +31,22 @@ async function poll(probe, what, ms, every) {
   }
 }
 
-// `ms` is the deadline, `every` the pause between calls.
-export function until(probe, what, { ms = 60000, every = 20 } = {}) {
+// `ms` is the deadline, `every` the pause between calls. Anything else in
+// their place (a bare number of ms, say) is refused before the first call,
+// so that no wait runs on a deadline it was not given.
+export function until(probe, what, options = {}) {
+  if (options === null || typeof options !== 'object' || Object.keys(options).some((k) => k !== 'ms' && k !== 'every')) {
+    throw new TypeError(`until(${JSON.stringify(what)}) takes { ms, every }, not ${JSON.stringify(options)}`);
+  }
+  const { ms = 60000, every = 20 } = options;
   return poll(probe, what, ms, every);
 }
 
-// The same in the page, in any engine: page script defining
-// `until(probe, what, ms = 60000)`, which polls every 10 ms, and `sleep(ms)`.
-// It declares them with var, so that a body may take it in more than once.
+// The same in the page, in any engine: page script defining the very same
+// `until(probe, what, { ms, every })` and `sleep(ms)`. It declares them with
+// var, so that a body may take it in more than once.
 export const UNTIL = `
   var sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-  var until = (probe, what, ms = 60000) => (${poll})(probe, what, ms, 10);
+  var poll = ${poll};
+  var until = ${until};
 `;

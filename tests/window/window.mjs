@@ -48,15 +48,19 @@
 // is open by then). `w.readHost()` reads these from the host alone, which
 // answers while a menu is open and the page does not; `w.download(address)`
 // has the view start a download of `address` of its own, as the engine's
-// menu would, and reads them too. `w.close()` settles once every process
-// of the window has ended.
+// menu would, and reads them too; `w.downloads` lists each such download
+// once it has ended: "cancelled <address>", "failed <address>: <message>"
+// or "finished <address>". `w.close()` settles once every process
+// of the window has ended and its display has left no lock file or socket
+// behind; `w.display` names that display (":<n>").
 import { execFile, spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { until } from './wait.mjs';
+import { groupProcesses } from './process-time.mjs';
 
 const BUILD = fileURLToPath(new URL('../../build/', import.meta.url));
 export const HOST = join(BUILD, 'virelka');
@@ -107,6 +111,50 @@ function groupGone(group) {
   }, `no process of the window's group ${group} running after it was killed`);
 }
 
+// The lock file and socket of display number `n`: the X server keeps them
+// in /tmp, whatever TMPDIR says.
+export const displayFiles = (n) => [`/tmp/.X${n}-lock`, `/tmp/.X11-unix/X${n}`];
+
+const running = (pid) => {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch (e) {
+    return e.code === 'EPERM';
+  }
+};
+
+// The X servers of the window's process group.
+const xServers = (group) => groupProcesses(group).filter((p) => p.name === 'Xvfb').map((p) => p.pid);
+
+// Waits until the X servers `servers` have gone: xvfb-run stops its server
+// once the command it runs has ended, and the server removes its lock file
+// and socket on its way out. The deadline is short, as nothing is awaited
+// by then but the server's own end.
+function serversGone(servers) {
+  return until(() => !servers.some(running), `the X servers ${servers.join(', ')} ending`, { ms: 10000 }).catch(() => {});
+}
+
+// What a killed X server of `servers` left behind: the lock file of each
+// display still held by one of them (every one has ended by now), and the
+// socket beside it. A lock that another server has taken since stays.
+function removeDisplayFiles(servers) {
+  for (const name of readdirSync('/tmp')) {
+    const n = /^\.X(\d+)-lock$/.exec(name)?.[1];
+    if (n === undefined) continue;
+    const [lock, socket] = displayFiles(n);
+    let holder;
+    try {
+      holder = Number(readFileSync(lock, 'utf8').trim());
+    } catch {
+      continue;  // removed meanwhile
+    }
+    if (!servers.includes(holder)) continue;
+    rmSync(socket, { force: true });
+    rmSync(lock, { force: true });
+  }
+}
+
 function removeFolder(dir) {
   try {
     rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
@@ -154,8 +202,18 @@ async function startSession({ files = [], timeoutMs = 120000, env = {}, wm = fal
   child.stdout.on('data', (d) => (log += d));
   child.stderr.on('data', (d) => (log += d));
   const ended = new Promise((resolve) => child.on('exit', resolve));
-  const kill = () => {
+  // The X server, once it is known to have started.
+  let servers = [];
+  // Ends every process of the window that is still running, and clears
+  // what a display killed with them left.
+  const stop = async () => {
+    if (!servers.length) servers = xServers(child.pid);
     try { process.kill(-child.pid, 'SIGKILL'); } catch {}
+    try {
+      await groupGone(child.pid);
+    } finally {
+      removeDisplayFiles(servers);
+    }
   };
   const within = (promise, what) => {
     let timer;
@@ -169,12 +227,14 @@ async function startSession({ files = [], timeoutMs = 120000, env = {}, wm = fal
   try {
     connection = await within(new Promise((resolve) => server.once('connection', resolve)), 'the page loading');
   } catch (e) {
-    kill();
+    await stop().catch(() => {});
     server.close();
     removeFolder(dir);
     throw e;
   }
   const [displayName, xauthority] = readFileSync(join(dir, 'display'), 'utf8').split('\n');
+  // The display's command runs: its X server has started.
+  servers = xServers(child.pid);
   const xenv = { ...process.env, DISPLAY: displayName, XAUTHORITY: xauthority };
   let buffered = '';
   const waiting = [];
@@ -189,7 +249,7 @@ async function startSession({ files = [], timeoutMs = 120000, env = {}, wm = fal
     const answer = new Promise((resolve) => waiting.push(resolve));
     connection.write(JSON.stringify(request) + '\n');
     const doc = await within(answer, typeof request === 'string' ? 'the page answering' : 'the host answering');
-    for (const k of ['alerts', 'fileChoosers', 'mainLoopLongestMs', 'mainLoopStalls', 'toplevels', 'menus', 'navigations', 'contextMenus']) session[k] = doc[k];
+    for (const k of ['alerts', 'fileChoosers', 'mainLoopLongestMs', 'mainLoopStalls', 'toplevels', 'menus', 'navigations', 'contextMenus', 'downloads']) session[k] = doc[k];
     if ('error' in doc) throw new Error(doc.error);
     return doc.value;
   };
@@ -202,7 +262,9 @@ async function startSession({ files = [], timeoutMs = 120000, env = {}, wm = fal
     menus: [],
     navigations: [],
     contextMenus: 0,
+    downloads: [],
     windowId: null,
+    display: displayName,
     env: xenv,
     ended,
     setFiles(paths) {
@@ -240,13 +302,15 @@ async function startSession({ files = [], timeoutMs = 120000, env = {}, wm = fal
       });
       return Promise.race([ended, late]).finally(() => clearTimeout(timer));
     },
-    // Settles once every process of the window has gone.
+    // Settles once every process of the window has gone. The host ends as
+    // its session does, and its display then ends as xvfb-run ends it; what
+    // is still running a little later is killed.
     async close() {
       connection.end();
-      await Promise.race([ended, new Promise((r) => setTimeout(r, 3000))]);
-      kill();
+      const gone = await Promise.race([ended.then(() => true), new Promise((r) => setTimeout(r, 3000, false))]);
+      if (gone) await serversGone(servers);
       try {
-        await groupGone(child.pid);
+        await stop();
       } finally {
         server.close();
         removeFolder(dir);
