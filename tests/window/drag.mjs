@@ -26,9 +26,10 @@ export async function dragOnto(w, offers, at) {
     throw new Error(`the drag source said ${JSON.stringify(told)}`);
   }, `the drag source saying ${what}`);
   try {
-    // A search fails when nothing matches yet, and when a window goes (such
-    // as an earlier source's) while it runs.
-    const id = (await until(() => w.xdotool('search', '--onlyvisible', '--name', '^izvor$'), "the drag source's window")).split('\n')[0];
+    // The source names its own window once it is mapped: a search by name
+    // could find an earlier source's window as it goes.
+    const shown = (lines) => lines.find((l) => l.startsWith('shown '));
+    const id = shown(await said(shown, 'that its window is shown')).slice('shown '.length);
     const screen = async (window, x, y) => {
       await w.xdotool('mousemove', '--window', window, x, y);
       const [, sx, sy] = (await w.xdotool('getmouselocation')).match(/x:(\d+) y:(\d+)/);

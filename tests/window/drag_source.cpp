@@ -5,7 +5,9 @@
 // shows a 200 by 200 window titled "izvor" at X, Y whose whole area can be
 // dragged with the first button, offering each TARGET (a type such as
 // text/uri-list) with its DATA. text/x-moz-url is offered in UTF-16, as
-// browsers offer it; every other type as the bytes given. Once the drag has
+// browsers offer it; every other type as the bytes given. Once the window
+// is mapped it prints "shown <window>" (its X id in decimal), so that a
+// test moves the pointer onto this very window. Once the drag has
 // begun it prints "over <window>" each time the window the drag would drop
 // onto changes (its X id in decimal, or 0 for none), so that a test can
 // release the button over the window it means; when the drag ends it prints
@@ -73,6 +75,12 @@ gboolean on_drag_failed(GtkWidget*, GdkDragContext*, GtkDragResult, gpointer) {
   return TRUE;
 }
 
+gboolean on_map(GtkWidget* window, GdkEvent*, gpointer) {
+  std::printf("shown %lu\n", static_cast<unsigned long>(GDK_WINDOW_XID(gtk_widget_get_window(window))));
+  std::fflush(stdout);
+  return FALSE;
+}
+
 void on_drag_end(GtkWidget*, GdkDragContext*, gpointer) {
   dragging = nullptr;
   std::printf("%s\n", failed ? "not dropped" : "dropped");
@@ -108,6 +116,7 @@ int main(int argc, char** argv) {
   g_signal_connect(area, "drag-failed", G_CALLBACK(on_drag_failed), nullptr);
   g_signal_connect(area, "drag-end", G_CALLBACK(on_drag_end), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  g_signal_connect(window, "map-event", G_CALLBACK(on_map), nullptr);
   gtk_widget_show_all(window);
   gtk_main();
   return 0;
