@@ -34,6 +34,7 @@ struct Binding {
 // lower-case hex digits, which the document's bridge draws at its start; the
 // first look refuses a longer document field.
 constexpr std::size_t kDocumentTokenSize = 32;
+static_assert(kDocumentTokenSize % 2 == 0, "the token is written as two hex digits a byte");
 
 // The pauses before an open call refused for another reason than a newer
 // document or call is opened again: the first, doubling up to the longest.
@@ -179,10 +180,13 @@ bool is_document_token(std::string_view text) {
 }
 
 // The first call of a document ("start") makes it the window's current
-// document, with no listeners and no events of an earlier one.
+// document, with no listeners and no events of an earlier one. The commit
+// of a new document has dropped the one before already, and a realm's
+// bridge starts once; the drop here is a backstop, so that a start never
+// inherits what another document held.
 void start_document(App::State& state, WindowEntry& window, const std::string& token) {
   drop_document(state, window);
-  window.events.document = token;
+  window.events.document_token = token;
 }
 
 // The bridge script's open call, of the current document: one call stays
@@ -220,7 +224,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   const bool opens = cmd.empty() && (m.args.empty() || m.args == "start");
   if (opens && m.args == "start") {
     start_document(state, window, m.document);
-  } else if (m.document != window.events.document) {
+  } else if (m.document != window.events.document_token) {
     refuse(reply, std::string(kNewerDocument));
     return TRUE;
   }
@@ -337,6 +341,11 @@ bool bridge_accepts(std::string_view view_uri, std::string_view message_key, con
 std::string bridge_script(const BridgeKey& key) {
   return R"js((function () {
   'use strict';
+  // document.open() runs the document-start scripts again in the same
+  // realm, whose bridge is already installed and current: that one stays,
+  // and nothing here runs again (nor reads anything the page has replaced
+  // since).
+  if ('__ORVEN_BRIDGE__' in window) return;
   var key = ')js" + to_hex(key) + R"js(';
   var channel = window.webkit.messageHandlers.)js" + kChannel + R"js(;
   var post = channel.postMessage;
@@ -358,7 +367,7 @@ std::string bridge_script(const BridgeKey& key) {
   // script context lives on can neither act for this one nor take its
   // events.
   var token = '';
-  var bytes = new Uint8Array(16);
+  var bytes = new Uint8Array()js" + std::to_string(kDocumentTokenSize / 2) + R"js();
   crypto.getRandomValues(bytes);
   for (var b = 0; b < bytes.length; b++) token += (bytes[b] < 16 ? '0' : '') + bytes[b].toString(16);
   // then() asks the promise's constructor for the species of the promise it

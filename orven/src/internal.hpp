@@ -26,7 +26,7 @@ namespace orven {
 // of the main loop. The answer is made in the script context of the call it
 // answers.
 struct EventQueue {
-  std::string document;  // the current document's token; empty between a commit and its start
+  std::string document_token;  // the current document's; empty between a commit and its start
   WebKitScriptMessageReply* reply = nullptr;
   JSCContext* context = nullptr;
   std::string entries;  // "[" and the entries with commas between, or empty
@@ -46,7 +46,7 @@ struct EventQueue {
     if (context) g_object_unref(context);
     context = nullptr;
     std::string().swap(entries);
-    document.clear();
+    document_token.clear();
   }
 };
 

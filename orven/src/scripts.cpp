@@ -8,6 +8,8 @@ namespace orven {
 std::string_view global_interface_script() {
   static constexpr std::string_view script = R"js((function () {
   'use strict';
+  // Installed once in a realm: document.open() runs this again.
+  if ('__ORVEN__' in window) return;
   var bridge = window.__ORVEN_BRIDGE__;
   var invoke = bridge.invoke, watch = bridge.watch, unwatch = bridge.unwatch;
   var freeze = Object.freeze;
