@@ -18,26 +18,27 @@
 // Needs the built executable and the page driver (make build).
 import { openWindow } from '../tests/window/window.mjs';
 import { timeBetween, windowProcessTime } from '../tests/window/process-time.mjs';
-import { until } from '../tests/window/wait.mjs';
+import { TRY_WHEN_REPLACED } from '../tests/window/probes.mjs';
+import { UNTIL, until } from '../tests/window/wait.mjs';
 
 const args = process.argv.slice(2);
-const calls = args.includes('--calls') ? Number(args[args.indexOf('--calls') + 1]) : 5000;
+const callsPerRun = args.includes('--calls') ? Number(args[args.indexOf('--calls') + 1]) : 5000;
 const PAGE = 'orven://localhost/index.html';
 
 const ROUND_TRIPS = `
   const O = window.__ORVEN__;
-  const calls = {
+  const commands = {
     'path.join': () => O.path.join({ paths: ['a', 'b'] }),
     'window.readTitle': () => O.window.readTitle(),
     'signal.send': () => O.signal.send({ event: 'nikome', payload: 1 }),
   };
   const figures = [];
-  for (const [name, call] of Object.entries(calls)) {
+  for (const [name, command] of Object.entries(commands)) {
     const runs = [];
     for (let run = 0; run < 5; run++) {
       const start = performance.now();
-      for (let i = 0; i < ${calls}; i++) await call();
-      runs.push(((performance.now() - start) * 1000) / ${calls});
+      for (let i = 0; i < ${callsPerRun}; i++) await command();
+      runs.push(((performance.now() - start) * 1000) / ${callsPerRun});
     }
     runs.sort((a, b) => a - b);
     figures.push([name, runs[2]]);
@@ -45,36 +46,17 @@ const ROUND_TRIPS = `
   return figures;
 `;
 
-// The chain reports through the window object it captured, which after the
-// navigation is the next document's.
-const CHAIN = `
-  const O = window.__ORVEN__;
-  const shown = window;
-  const tally = { answered: 0, refused: 0, reason: '' };
-  (async () => {
-    for (;;) {
-      const replaced = document.defaultView === null;
-      if (replaced && shown.chainStop) break;
-      try {
-        await O.path.join({ paths: ['a', 'b'] });
-        if (replaced) tally.answered++;
-      } catch (e) {
-        if (replaced) tally.refused++;
-        tally.reason = String(e.message);
-      }
-      if (replaced) shown.chainTally = tally;
-    }
-  })();
-  setTimeout(() => { location.href = '${PAGE}?b'; }, 100);
-`;
+// The replaced document's chain, which counts only its calls made once the
+// view has moved on.
+const CHAIN = TRY_WHEN_REPLACED(`{ command: () => O.path.join({ paths: ['a', 'b'] }) }`) +
+  `setTimeout(() => { location.href = '${PAGE}?b'; }, 100);`;
 
-const EVENTS = `
+const EVENTS = UNTIL + `
   const O = window.__ORVEN__;
   const got = [];
   const listened = await O.signal.listen('mera', () => got.push(1)).then(() => 'ok', (e) => String(e.message));
   for (let i = 0; i < 10; i++) await O.signal.send({ event: 'mera', payload: i }).catch(() => {});
-  const end = Date.now() + 3000;
-  while (got.length < 10 && Date.now() < end) await new Promise((r) => setTimeout(r, 10));
+  await until(() => got.length >= 10, 'the events sent to itself', { ms: 3000 }).catch(() => {});
   return { listened, got: got.length };
 `;
 
@@ -92,7 +74,12 @@ async function replacedDocument(chain) {
     const before = windowProcessTime(group);
     await new Promise((r) => setTimeout(r, 4000));
     const used = timeBetween(before, windowProcessTime(group));
-    const tally = await w.run('window.chainStop = true; return window.chainTally || null;');
+    const tally = await w.run(UNTIL + `
+      if (!window.replaced) return null;
+      window.stopTrying = true;
+      await until(() => window.replacedDone, 'the replaced document stopping');
+      return window.replaced;
+    `);
     const events = await w.run(EVENTS);
     return { tally, events, seconds: Object.values(used).reduce((a, b) => a + b, 0) };
   } finally {
@@ -100,7 +87,7 @@ async function replacedDocument(chain) {
   }
 }
 
-console.log(`Bridge commands in the shipped window (${calls} awaited calls a run, median of 5 runs).`);
+console.log(`Bridge commands in the shipped window (${callsPerRun} awaited calls a run, median of 5 runs).`);
 {
   const w = await openWindow();
   try {
@@ -114,8 +101,8 @@ console.log(`Bridge commands in the shipped window (${calls} awaited calls a run
 console.log('\nA replaced document keeping a chain of path.join calls, the 4 s after the next commit:');
 for (const chain of [true, false]) {
   const { tally, events, seconds } = await replacedDocument(chain);
-  const calls = tally ? `${tally.answered} answered, ${tally.refused} refused (last: ${tally.reason || 'none'})`
+  const made = tally ? `${tally.answered} answered, ${tally.refused} refused (last: ${tally.outcomes.command})`
     : 'no call made';
-  console.log(`  ${chain ? 'with the chain' : 'no chain'}: ${calls}; the shown document's listen ${events.listened}, `
+  console.log(`  ${chain ? 'with the chain' : 'no chain'}: ${made}; the shown document's listen ${events.listened}, `
     + `${events.got} of 10 events; window processes ${seconds.toFixed(2)} processor s`);
 }

@@ -8,7 +8,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
 import { openWindow, runInWindow } from './window.mjs';
-import { LAB_WORKS, OUTCOME } from './probes.mjs';
+import { LAB_WORKS, OUTCOME, TRY_WHEN_REPLACED } from './probes.mjs';
 import { until } from './wait.mjs';
 
 const PRELUDE = OUTCOME + `
@@ -17,8 +17,9 @@ const PRELUDE = OUTCOME + `
 
 const PAGE = 'orven://localhost/index.html';
 
-// The document now shown, once its laboratory and bridge are ready at `href`.
-const shown = (w, href) => until(
+// Waits for the document now shown to have its laboratory and bridge ready
+// at `href`.
+const untilShown = (w, href) => until(
   () => w.run(`return location.href === ${JSON.stringify(href)} && document.readyState === 'complete' &&
     typeof S === 'object' && typeof window.__ORVEN__ === 'object';`),
   `the document at ${href} being ready`);
@@ -57,7 +58,7 @@ test('going back and forward, each document shown gets its own events and a hidd
     const seen = {}, expected = {};
     for (const [name, href, tag, move] of steps) {
       if (move) await w.run(`setTimeout(() => { ${move}; }, 0);`);
-      await shown(w, href);
+      await untilShown(w, href);
       const { mine, foreign } = await w.run(PRELUDE + EXCHANGE(tag, 10));
       seen[name] = { heard: mine.join(' '), foreign };
       expected[name] = own(tag, 10);
@@ -72,41 +73,15 @@ test('going back and forward, each document shown gets its own events and a hidd
 // What a replaced document tries, in a table, once the view has moved on:
 // a command, a listen, a send to the shown document's event, an unlisten of
 // the shown document's listener, and whatever its open call or listeners
-// still get. It tells the current document its outcomes through the
-// window object it holds, which after the move is the shown document's.
-// Its timers stop, but a chain of awaited calls goes on, so it waits for
-// the move by awaiting calls.
+// still get (every id up to 500 is watched).
 const REFUSED = 'refused: superseded by a newer document';
-const TRY_WHEN_REPLACED = `
-  const O = window.__ORVEN__;
-  const shown = window;
-  const heard = [];
-  for (let id = 1; id <= 500; id++) window.__ORVEN_BRIDGE__.watch(id, (e) => heard.push(e.payload));
-  const tries = {
+const TRY_EVERY_CALL_WHEN_REPLACED = TRY_WHEN_REPLACED(`{
     command: () => O.path.join({ paths: ['a', 'b'] }),
     listen: () => O.signal.listen('t', (e) => heard.push(e.payload)),
     send: () => O.signal.send({ event: 't', payload: 'from the replaced document' }),
     unlisten: () => O.signal.unlisten(shown.shownListener || 1),
-  };
-  (async () => {
-    while (document.defaultView !== null) await O.path.join({ paths: [] }).catch(() => {});
-    const report = { rounds: 0, answered: 0, outcomes: {}, heard };
-    while (!shown.stopTrying) {
-      for (const [name, call] of Object.entries(tries)) {
-        try {
-          await call();
-          report.answered++;
-          report.outcomes[name] = 'answered';
-        } catch (e) {
-          report.outcomes[name] = String(e.message);
-        }
-      }
-      report.rounds++;
-      shown.replaced = report;
-    }
-    shown.replacedDone = true;
-  })();
-  window.movedFrom = true;
+  }`) + `
+  for (let id = 1; id <= 500; id++) window.__ORVEN_BRIDGE__.watch(id, (e) => heard.push(e.payload));
 `;
 // In the shown document, while the replaced one keeps trying: a listener
 // of its own, its 10 events to it, and the replaced document's report.
@@ -138,9 +113,9 @@ test('a replaced document is refused every call, and the shown one gets its even
       ['forward', `${PAGE}?b`, 'history.forward()'],
     ];
     const seen = {}, expected = {};
-    await shown(w, PAGE);
+    await untilShown(w, PAGE);
     for (const [name, href, move] of moves) {
-      await w.run(TRY_WHEN_REPLACED + `setTimeout(() => { ${move}; }, 0);`);
+      await w.run(TRY_EVERY_CALL_WHEN_REPLACED + `setTimeout(() => { ${move}; }, 0);`);
       await until(() => w.run(`return !window.movedFrom && location.href === ${JSON.stringify(href)} &&
         document.readyState === 'complete' && typeof window.__ORVEN__ === 'object';`), `the document after ${name}`);
       seen[name] = await w.run(PRELUDE + SHOWN_WHILE_TRIED);
@@ -156,6 +131,90 @@ test('a replaced document is refused every call, and the shown one gets its even
   } finally {
     await w.close();
   }
+});
+
+// A document that holds as many listeners as a page may, then moves on: the
+// next one holds none of them, so it listens and gets its events, and then
+// fills the bound for the next move itself.
+const FILL_LISTENERS = `
+  let held = 0, refusal = '';
+  for (;;) {
+    try {
+      await O.signal.listen('pun', () => {});
+      held++;
+    } catch (e) {
+      refusal = String(e.message);
+      break;
+    }
+  }
+`;
+
+test('a document holding listeners up to the bound leaves none of them to the next', async () => {
+  const w = await openWindow({ timeoutMs: 180000 });
+  try {
+    // [the move, the address it shows, the move's script]
+    const moves = [
+      ['a reload', PAGE, 'location.reload()'],
+      ['a navigation inside the application', `${PAGE}?b`, `location.href = '${PAGE}?b'`],
+    ];
+    const seen = {}, expected = {};
+    await untilShown(w, PAGE);
+    for (const [name, href, move] of moves) {
+      const replaced = await w.run(PRELUDE + FILL_LISTENERS + `
+        window.movedFrom = true;
+        setTimeout(() => { ${move}; }, 0);
+        return { held, refusal };
+      `);
+      await until(() => w.run(`return !window.movedFrom && location.href === ${JSON.stringify(href)} &&
+        document.readyState === 'complete' && typeof window.__ORVEN__ === 'object';`), `the document after ${name}`);
+      const next = await w.run(PRELUDE + `
+        const mine = [];
+        const id = await O.signal.listen('t', (e) => mine.push(e.payload));
+        for (let i = 0; i < 10; i++) await O.signal.send({ event: 't', payload: 't' + i });
+        await until(() => mine.length >= 10, 'the events sent to itself', { ms: 10000 }).catch(() => {});
+        await O.signal.unlisten(id);
+        return mine.join(' ');
+      `);
+      seen[name] = { replaced, next };
+      expected[name] = {
+        replaced: { held: 4096, refusal: 'listen refused: a page holds at most 4096 listeners' },
+        next: [...Array(10).keys()].map((i) => 't' + i).join(' '),
+      };
+    }
+    assert.deepEqual(seen, expected);
+  } finally {
+    await w.close();
+  }
+});
+
+// document.open() keeps the realm, its globals and the bridge the page
+// holds, and runs the document-start scripts again in it without a commit.
+test('a page that rewrites its document with document.open() keeps its bridge and its events', async () => {
+  const { value: v } = await runInWindow(PRELUDE + `
+    const bridge = window.__ORVEN_BRIDGE__;
+    document.open();
+    document.write('<!doctype html><title>nova</title><p>nova</p>');
+    document.close();
+    const mine = [];
+    const listened = await outcome(O.signal.listen('o', (e) => mine.push(e.payload)));
+    const title = await outcome(O.window.readTitle());
+    for (let i = 0; i < 10; i++) await outcome(O.signal.send({ event: 'o', payload: 'o' + i }));
+    await until(() => mine.length >= 10, 'the events sent to itself', { ms: 10000 }).catch(() => {});
+    return {
+      rewritten: document.body.textContent,
+      same: window.__ORVEN__ === O && window.__ORVEN_BRIDGE__ === bridge,
+      listened: 'ok' in listened,
+      title,
+      mine: mine.join(' '),
+    };
+  `);
+  assert.deepEqual(v, {
+    rewritten: 'nova',
+    same: true,
+    listened: true,
+    title: { ok: 'Virelka - Quillane' },
+    mine: [...Array(10).keys()].map((i) => 'o' + i).join(' '),
+  });
 });
 
 // Addresses of the application's own origin that a page can push; each is
@@ -231,7 +290,7 @@ test('an open call refused while the view shows another address is opened again 
 test('a replaced document gets nothing when the next document never starts', async () => {
   const w = await openWindow({ env: { LD_PRELOAD: ELSEWHERE } });
   try {
-    await shown(w, PAGE);
+    await untilShown(w, PAGE);
     // The first document listens, tells the shown one what it heard, and
     // once replaced tries a command when the shown one asks it to.
     await w.run(PRELUDE + `

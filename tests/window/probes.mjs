@@ -78,3 +78,41 @@ export async function lastConnection(server, seen) {
     socket.destroy();
   }
 }
+
+// Page script for a document about to be replaced. Its timers stop once the
+// view has moved on, but a chain of awaited calls goes on: it waits for the
+// move by awaiting calls, then makes each call of `tries` in turn, round
+// after round, until the shown document sets `stopTrying`. It reports
+// through the window object it captured, which after the move is the shown
+// document's: `replaced` holds the rounds, how many calls were answered and
+// how many refused, each call's last outcome ('answered' or the refusal) and
+// `heard`; `replacedDone` is set once it stops, and `movedFrom` marks the
+// document until it is replaced. `tries` is the source of an object of named
+// functions that answer promises; they and any script that follows can use
+// `O`, `shown` and `heard`.
+export const TRY_WHEN_REPLACED = (tries) => `
+  const O = window.__ORVEN__;
+  const shown = window;
+  const heard = [];
+  const tries = ${tries};
+  (async () => {
+    while (document.defaultView !== null) await O.path.join({ paths: [] }).catch(() => {});
+    const report = { rounds: 0, answered: 0, refused: 0, outcomes: {}, heard };
+    while (!shown.stopTrying) {
+      for (const [name, call] of Object.entries(tries)) {
+        try {
+          await call();
+          report.answered++;
+          report.outcomes[name] = 'answered';
+        } catch (e) {
+          report.refused++;
+          report.outcomes[name] = String(e.message);
+        }
+      }
+      report.rounds++;
+      shown.replaced = report;
+    }
+    shown.replacedDone = true;
+  })();
+  window.movedFrom = true;
+`;
