@@ -2,10 +2,10 @@
 // as page script in the real page, which is where a hostile script would run.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { pathToFileURL } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { openWindow, runInWindow } from '../window/window.mjs';
 import { LAB_WORKS, OUTCOME, withServer } from '../window/probes.mjs';
 import { until } from '../window/wait.mjs';
@@ -320,6 +320,65 @@ test('malformed, unkeyed, oversized and uncopyable messages are refused at once'
   assert.deepEqual(v.title, { ok: 'Virelka - Quillane' });
 });
 
+// With this module loaded, the host's bridge key is written to the file
+// that VIRELKA_KEY_FILE names.
+const KEY_READER = fileURLToPath(new URL('../../build/libvirelka-key-reader.so', import.meta.url));
+
+test('a call with the key is answered only when it names the current document by 32 lower-case hex digits', async () => {
+  const dir = mkdtempSync(join(tmpdir(), 'virelka-key-'));
+  const keyFile = join(dir, 'key');
+  try {
+    const w = await openWindow({ env: { LD_PRELOAD: KEY_READER, VIRELKA_KEY_FILE: keyFile } });
+    try {
+      const key = readFileSync(keyFile, 'utf8');
+      const v = await w.run(PRELUDE + `
+        const h = window.webkit.messageHandlers.orven;
+        const token = '0123456789abcdef'.repeat(2);
+        const post = (document, cmd = 'window.readTitle', args = '{}') =>
+          outcome(h.postMessage({ key: ${JSON.stringify(key)}, cmd, args, document }));
+        const spellings = {
+          'left out': undefined,
+          empty: '',
+          '31 digits': token.slice(1),
+          '33 digits': token + 'a',
+          'upper case': token.toUpperCase(),
+          'a letter past f': token.slice(1) + 'g',
+          'a space': ' ' + token.slice(1),
+          'a number': 42,
+          "another document's": token,
+        };
+        const answers = {};
+        for (const [name, document] of Object.entries(spellings)) answers[name] = await post(document);
+        // A start whose token is refused makes no document current.
+        answers['a start, upper case'] = await post(token.toUpperCase(), '', 'start');
+        answers['a start, 31 digits'] = await post(token.slice(1), '', 'start');
+        return { answers, title: await outcome(O.window.readTitle()) };
+      `);
+      const malformed = { error: 'refused: malformed message' };
+      assert.deepEqual(v, {
+        answers: {
+          'left out': malformed,
+          empty: malformed,
+          '31 digits': malformed,
+          '33 digits': { error: 'refused: message too large' },
+          'upper case': malformed,
+          'a letter past f': malformed,
+          'a space': malformed,
+          'a number': malformed,
+          "another document's": { error: 'refused: superseded by a newer document' },
+          'a start, upper case': malformed,
+          'a start, 31 digits': malformed,
+        },
+        title: { ok: 'Virelka - Quillane' },
+      });
+    } finally {
+      await w.close();
+    }
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
 test('frames, popups and other documents get no bridge and cannot use the channel', async () => {
   const v = await run(`
     // What each framed document finds, reported back through window messages.
@@ -449,7 +508,10 @@ test('navigation away from the application is refused, and a failed load of its 
         await w.run(`left.length = 0; location.href = ${JSON.stringify(to)};`);
         const entry = (refused ? 'asked ' : 'failed ') + to;
         await until(async () => (await w.readHost(), w.navigations.includes(entry)), `the window's navigations to hold "${entry}"`);
-        const seen = await w.run(`return { left: window.left, same: window.isti === true && typeof S === 'object' && location.href === 'orven://localhost/index.html' };`);
+        // The document that stays is still the current one: its calls are answered.
+        const seen = await w.run(PRELUDE + `return { left: window.left,
+          same: window.isti === true && typeof S === 'object' && location.href === 'orven://localhost/index.html',
+          title: await outcome(O.window.readTitle()) };`);
         stayed.push({ to, refused, seen });
       }
       return { stayed, lab: await w.run(PRELUDE + 'return labWorks();') };
@@ -458,7 +520,10 @@ test('navigation away from the application is refused, and a failed load of its 
     }
   });
   assert.equal(connections, 0, JSON.stringify(v));
-  for (const { to, refused, seen } of v.stayed) assert.deepEqual(seen, { left: refused ? [] : ['beforeunload'], same: true }, `a navigation to ${to}`);
+  for (const { to, refused, seen } of v.stayed) {
+    assert.deepEqual(seen, { left: refused ? [] : ['beforeunload'], same: true, title: { ok: 'Virelka - Quillane' } },
+      `a navigation to ${to}`);
+  }
   assert.equal(v.lab, true);
 });
 
