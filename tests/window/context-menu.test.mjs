@@ -110,7 +110,8 @@ test("the page's own downloads make no request and save no file; one the view st
   const w = await openWindow({ env: { HOME: home } });
   try {
     // To the server, of a blob, of a data: address and of the page itself.
-    // The navigation policy stops each before any download starts. The
+    // The navigation policy stops the first three before any download
+    // starts; the page's own starts one, which the window cancels. The
     // server's count is read before the view's own download below, which may
     // have sent its request by the time the window cancels it.
     const page = await withServer(async (server) => {
