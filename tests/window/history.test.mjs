@@ -70,6 +70,21 @@ test('going back and forward, each document shown gets its own events and a hidd
   }
 });
 
+// The moves that replace the document: [the move, the address the next
+// document shows, the move's script].
+const MOVES = [
+  ['a reload', PAGE, 'location.reload()'],
+  ['a navigation inside the application', `${PAGE}?b`, `location.href = '${PAGE}?b'`],
+  ['back', PAGE, 'history.back()'],
+  ['forward', `${PAGE}?b`, 'history.forward()'],
+];
+
+// Waits for the document after the move `name`: one not marked `movedFrom`,
+// ready at `href` with its bridge.
+const untilMoved = (w, name, href) => until(() => w.run(`return !window.movedFrom &&
+  location.href === ${JSON.stringify(href)} && document.readyState === 'complete' &&
+  typeof window.__ORVEN__ === 'object';`), `the document after ${name}`);
+
 // What a replaced document tries, in a table, once the view has moved on:
 // a command, a listen, a send to the shown document's event, an unlisten of
 // the shown document's listener, and whatever its open call or listeners
@@ -105,19 +120,11 @@ const SHOWN_WHILE_TRIED = `
 test('a replaced document is refused every call, and the shown one gets its events', async () => {
   const w = await openWindow({ timeoutMs: 120000 });
   try {
-    // [the move, the address it shows, the move's script]
-    const moves = [
-      ['a reload', PAGE, 'location.reload()'],
-      ['a navigation inside the application', `${PAGE}?b`, `location.href = '${PAGE}?b'`],
-      ['back', PAGE, 'history.back()'],
-      ['forward', `${PAGE}?b`, 'history.forward()'],
-    ];
     const seen = {}, expected = {};
     await untilShown(w, PAGE);
-    for (const [name, href, move] of moves) {
+    for (const [name, href, move] of MOVES) {
       await w.run(TRY_EVERY_CALL_WHEN_REPLACED + `setTimeout(() => { ${move}; }, 0);`);
-      await until(() => w.run(`return !window.movedFrom && location.href === ${JSON.stringify(href)} &&
-        document.readyState === 'complete' && typeof window.__ORVEN__ === 'object';`), `the document after ${name}`);
+      await untilMoved(w, name, href);
       seen[name] = await w.run(PRELUDE + SHOWN_WHILE_TRIED);
       expected[name] = {
         answered: 0,
@@ -152,21 +159,16 @@ const FILL_LISTENERS = `
 test('a document holding listeners up to the bound leaves none of them to the next', async () => {
   const w = await openWindow({ timeoutMs: 180000 });
   try {
-    // [the move, the address it shows, the move's script]
-    const moves = [
-      ['a reload', PAGE, 'location.reload()'],
-      ['a navigation inside the application', `${PAGE}?b`, `location.href = '${PAGE}?b'`],
-    ];
     const seen = {}, expected = {};
     await untilShown(w, PAGE);
-    for (const [name, href, move] of moves) {
+    // A reload, and a navigation inside the application.
+    for (const [name, href, move] of MOVES.slice(0, 2)) {
       const replaced = await w.run(PRELUDE + FILL_LISTENERS + `
         window.movedFrom = true;
         setTimeout(() => { ${move}; }, 0);
         return { held, refusal };
       `);
-      await until(() => w.run(`return !window.movedFrom && location.href === ${JSON.stringify(href)} &&
-        document.readyState === 'complete' && typeof window.__ORVEN__ === 'object';`), `the document after ${name}`);
+      await untilMoved(w, name, href);
       const next = await w.run(PRELUDE + `
         const mine = [];
         const id = await O.signal.listen('t', (e) => mine.push(e.payload));
