@@ -27,7 +27,7 @@ const rng = seededRandom;
 async function loadFiles(p, files) {
   p.$('uploadStatus').textContent = '';
   p.chooseFiles(p.$('datasetFile'), files);
-  await until(() => p.$('uploadStatus').textContent !== '');
+  await until(() => p.$('uploadStatus').textContent !== '', 'the upload status line');
   return p.$('uploadStatus').textContent;
 }
 const loadBytes = (p, bytes, name = 'f.csv') => loadFiles(p, [p.file(bytes, name)]);
