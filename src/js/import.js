@@ -183,39 +183,45 @@ function isBinaryFile(bytes) {
 // windows-1250 (`suspicious`) and how many to UTF-8 (`other`). Suspicious
 // are the broken sequences, each a replacement character from the decoder
 // (less the encoded U+FFFD, EF BF BD, in the bytes), and the well-formed
-// ones that decode into U+0180-U+02FF (Latin Extended-B, IPA and spacing
-// modifiers) other than the Serbian digraph letters U+01C4-U+01CC: no
-// Serbian text holds those, but in windows-1250 one of the capitals C6-CB
-// (Ć Ç Č É Ę Ë) followed by a byte 80-BF (a dash, a quote, Š š Ž ž) is such
-// a pair: Č– is C8 96, U+0216. Every other well-formed multi-byte sequence
-// is other.
+// pairs that windows-1250 punctuation makes: one of the capitals C6-CB
+// (Ć Ç Č É Ę Ë) followed by a quote, an ellipsis, a bullet or a dash, bytes
+// 84, 85 or 91-97 („ … ‘ ’ “ ” • – —). Č– is C8 96, U+0216. Such a pair
+// decodes into U+0180-U+02FF, its second byte being 80 plus the character's
+// last six bits; the digraph letters Ǆ and ǅ (C7 84, C7 85) are left out.
+// Every other well-formed multi-byte sequence is other, the rest of that
+// block included: Romanian ș and Ș (C8 99, C8 98), ə (C9 99), ʼ (CA BC).
 function countUtf8Sequences(bytes) {
   const text = new TextDecoder('utf-8').decode(bytes);
-  let replaced = 0, unlikely = 0, nonAscii = 0;
+  let replaced = 0, pairs = 0, nonAscii = 0;
   for (let i = 0; i < text.length; i++) {
     const c = text.charCodeAt(i);
     if (c < 0x80) continue;
     if (c >= 0xDC00 && c <= 0xDFFF) continue; // the second half of a pair
     nonAscii++;
     if (c === 0xFFFD) replaced++;
-    else if (c >= 0x0180 && c <= 0x02FF && (c < 0x01C4 || c > 0x01CC)) unlikely++;
+    else if (c >= 0x0180 && c <= 0x02FF && c !== 0x01C4 && c !== 0x01C5) {
+      const second = 0x80 | (c & 0x3F);
+      if (second === 0x84 || second === 0x85 || (second >= 0x91 && second <= 0x97)) pairs++;
+    }
   }
   let encoded = 0;
   for (let at = bytes.indexOf(0xEF); at >= 0; at = bytes.indexOf(0xEF, at + 1)) {
     if (bytes[at + 1] === 0xBF && bytes[at + 2] === 0xBD) encoded++;
   }
-  const invalid = replaced - encoded;
-  return { text, suspicious: invalid + unlikely, other: nonAscii - invalid - unlikely };
+  const suspicious = replaced - encoded + pairs;
+  return { text, suspicious, other: nonAscii - suspicious };
 }
 
 // A byte-order mark names UTF-8, UTF-16LE or UTF-16BE, and the decoder drops
 // it and turns invalid bytes into U+FFFD. Without a mark the bytes are
 // windows-1250, the code page in which a spreadsheet on a Serbian desktop
-// saves its CSV files, when their suspicious sequences outnumber the other
-// well-formed ones (see countUtf8Sequences). Otherwise they are UTF-8, a
-// stray byte becoming U+FFFD: a tie stays UTF-8, so one stray byte beside
-// one letter loses only that byte, and bytes with nothing suspicious are
-// never windows-1250. A file that is not text is refused.
+// saves its CSV files, when their suspicious sequences (the broken ones and
+// the pairs that a capital followed by punctuation makes) outnumber the
+// other well-formed ones (see countUtf8Sequences). Otherwise they are UTF-8,
+// a stray byte becoming U+FFFD: a tie stays UTF-8, so one stray byte beside
+// one letter loses only that byte, and well-formed UTF-8 is windows-1250
+// only when more than half of its sequences are such pairs. A file that is
+// not text is refused.
 function decodeFileBytes(buffer) {
   const bytes = new Uint8Array(buffer);
   if (bytes[0] === 0xFF && bytes[1] === 0xFE) return new TextDecoder('utf-16le').decode(bytes);

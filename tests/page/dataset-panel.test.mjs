@@ -13,7 +13,7 @@ const previewRow = (p, i) => [...p.$('preview').rows[i].cells].map((c) => c.text
 async function loadText(p, text, name = 'f.csv') {
   p.$('uploadStatus').textContent = '';
   p.chooseFiles(p.$('datasetFile'), [p.file(Buffer.from(text), name)]);
-  await until(() => p.$('uploadStatus').textContent !== '');
+  await until(() => p.$('uploadStatus').textContent !== '', 'the upload status line');
   return p.$('uploadStatus').textContent;
 }
 

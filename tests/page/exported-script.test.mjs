@@ -66,7 +66,7 @@ const cases = [
   ['a loaded file with awkward column names, every classifier', async () => {
     const p = loadPage();
     p.chooseFiles(p.$('datasetFile'), [p.file(awkwardFile(), 'čudna imena.csv')]);
-    await until(() => p.E('S.custom !== null'));
+    await until(() => p.E('S.custom !== null'), 'the chosen file as the dataset');
     assert.deepEqual(p.V('dset().cols'), ['visina "cm"', 'težina u kg', 'grad, opština', 'Ishod (Da/Ne)']);
     return p;
   }],

@@ -57,14 +57,10 @@ export function loadPage() {
   return page;
 }
 
-// Waits until cond() is true, polling on the page's own timers.
-export async function until(cond, { timeout = 20000, step = 5 } = {}) {
-  const start = Date.now();
-  while (!cond()) {
-    if (Date.now() - start > timeout) throw new Error('timed out waiting for the page');
-    await new Promise((r) => setTimeout(r, step));
-  }
-}
+// The tests wait as the window tests do: until(probe, what, { ms, every })
+// polls probe until it answers something truthy, and fails naming what it
+// awaited and the last thing it saw. The page's timers are Node's.
+export { until } from '../window/wait.mjs';
 
 // A small seeded generator (Mulberry32) for fuzz loops and random files,
 // kept apart from the page's own so a fault there cannot hide here.

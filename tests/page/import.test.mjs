@@ -27,7 +27,7 @@ const rng = seededRandom;
 async function loadFiles(p, files) {
   p.$('uploadStatus').textContent = '';
   p.chooseFiles(p.$('datasetFile'), files);
-  await until(() => p.$('uploadStatus').textContent !== '');
+  await until(() => p.$('uploadStatus').textContent !== '', 'the upload status line');
   return p.$('uploadStatus').textContent;
 }
 const loadBytes = (p, bytes, name = 'f.csv') => loadFiles(p, [p.file(bytes, name)]);
@@ -258,6 +258,14 @@ test('a file is windows-1250 only when its bytes are not UTF-8 text', async () =
     ['windows-1250 whose Ć– reads as UTF-8', cp1250('prezime;ocena\nJOVANOVIĆ–PETROVIĆ;5\n'), [['JOVANOVIĆ–PETROVIĆ', '5']]],
     ['windows-1250 whose Ć” reads as UTF-8', cp1250('naziv;ocena\n„KUĆ”;4\n'), [['„KUĆ”', '4']]],
     ['windows-1250 whose only special bytes are Č–', cp1250('relacija;km\nBAČ–NOVI SAD;80\n'), [['BAČ–NOVI SAD', '80']]],
+    ['windows-1250 whose only special bytes are É—', cp1250('oznaka;broj\nKÉ—SZ;3\n'), [['KÉ—SZ', '3']]],
+    ['windows-1250 whose only special bytes are Č…', cp1250('mesto;km\nBAČ…;80\n'), [['BAČ…', '80']]],
+    // UTF-8 letters of U+0180-U+02FF that no windows-1250 punctuation makes.
+    ['Romanian ș', Buffer.from('grad;reka\nIași;Bahlui\nTimișoara;Bega\n'), [['Iași', 'Bahlui'], ['Timișoara', 'Bega']]],
+    ['Romanian Ș and Ț', Buffer.from('ime;zemlja\nȘTEFAN;ȚARĂ\n'), [['ȘTEFAN', 'ȚARĂ']]],
+    ['a modifier apostrophe', Buffer.from('ime;ocena\nOlesʼ;5\n'), [['Olesʼ', '5']]],
+    ['schwa', Buffer.from('ime;reč\nəli;mə\n'), [['əli', 'mə']]],
+    ['pinyin tone marks', Buffer.from('grad;pokrajina\nBěijīng;Guǎngzhōu\n'), [['Běijīng', 'Guǎngzhōu']]],
     // One stray byte beside as many letters: a tie stays UTF-8.
     ['one stray byte beside one letter', cat('a;b\nŠ;', [0xE8], '1\n'), [['Š', '\uFFFD1']]],
     ['one stray byte beside Niš', cat('polazak;dolazak\nNiš;U', [0x9E], 'ice\n'), [['Niš', 'U\uFFFDice']]],
@@ -277,18 +285,29 @@ test('a file is windows-1250 only when its bytes are not UTF-8 text', async () =
   }
 });
 
-test('a well-formed character counts against UTF-8 only in U+0180-U+02FF, outside the digraph letters', async () => {
+test('a well-formed pair counts against UTF-8 only when windows-1250 makes it of a capital and punctuation', async () => {
   // Each character is the file's only non-ASCII one: when it counts against
-  // UTF-8 it outnumbers the rest, and the file is windows-1250.
+  // UTF-8 it outnumbers the rest, and the file is windows-1250. A pair
+  // counts when its first byte is C6-CB (Ć Ç Č É Ę Ë) and its second 84, 85
+  // or 91-97 („ … ‘ ’ “ ” • – —), the digraph letters aside.
   const cases = [
-    ['\u017F', 'UTF-8'], ['\u0180', 'windows-1250'], ['\u01C3', 'windows-1250'], ['\u01C4', 'UTF-8'],
-    ['\u01CC', 'UTF-8'], ['\u01CD', 'windows-1250'], ['\u02FF', 'windows-1250'], ['\u0300', 'UTF-8'],
+    // The ends of U+0180-U+02FF and of the digraph letters.
+    ['\u017F', 'UTF-8'], ['\u0180', 'UTF-8'], ['\u01C3', 'UTF-8'], ['\u01C4', 'UTF-8'],
+    ['\u01CC', 'UTF-8'], ['\u01CD', 'UTF-8'], ['\u02FF', 'UTF-8'], ['\u0300', 'UTF-8'],
+    // The first byte, with a dash after it.
+    ['\u0156', 'UTF-8'], ['\u0196', 'windows-1250'], ['\u02D6', 'windows-1250'], ['\u0316', 'UTF-8'],
+    // The second byte, after Č.
+    ['\u0203', 'UTF-8'], ['\u0204', 'windows-1250'], ['\u0205', 'windows-1250'], ['\u0206', 'UTF-8'],
+    ['\u0210', 'UTF-8'], ['\u0211', 'windows-1250'], ['\u0217', 'windows-1250'], ['\u0218', 'UTF-8'],
+    // After Ç the pairs with „ and … are the digraph letters Ǆ and ǅ.
+    ['\u01C5', 'UTF-8'], ['\u01D1', 'windows-1250'],
   ];
   for (const [char, encoding] of cases) {
     const bytes = Buffer.from('a;b\nx' + char + ';1\n');
     await loadBytes(page, bytes, 'znak.csv');
     const cell = new TextDecoder(encoding).decode(bytes).split('\n')[1].split(';')[0];
-    assert.deepEqual(V('S.custom.rows'), [[cell, '1']], `U+${char.charCodeAt(0).toString(16).toUpperCase()}`);
+    const label = `U+${char.charCodeAt(0).toString(16).toUpperCase()} (${Buffer.from(char).toString('hex').toUpperCase()})`;
+    assert.deepEqual(V('S.custom.rows'), [[cell, '1']], label);
   }
 });
 

@@ -228,7 +228,7 @@ test('names and categories from a file are shown as text and read back as they a
   const p = loadPage();
   const csv = '"a<b>""x""",__proto__,klasa\n1,<i>,Da\n2,<i>,Ne\n3,&amp;,Da\n4,&amp;,Ne\n5,<i>,Da\n6,&amp;,Ne\n';
   p.chooseFiles(p.$('datasetFile'), [p.file(csv, 'oznake.csv')]);
-  await until(() => p.E('S.custom !== null'));
+  await until(() => p.E('S.custom !== null'), 'the chosen file as the dataset');
   await trained(p);
   assert.deepEqual(texts(p, '#predictionForm label'), ['a<b>"x"', '__proto__']);
   assert.equal(p.document.querySelector('#predictionForm b'), null);

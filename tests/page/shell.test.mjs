@@ -90,7 +90,7 @@ test('a loaded file is current while S.data is "custom"', async () => {
   const page = loadPage();
   const { $, E } = page;
   page.chooseFiles($('datasetFile'), [page.file('a,b,c\n1,2,x\n3,4,y\n5,6,x\n', 'moj.csv')]);
-  await until(() => E('S.data') === 'custom');
+  await until(() => E('S.data') === 'custom', 'the chosen file as the dataset');
   assert.equal(E('Object.hasOwn(D, S.data)'), false);
   assert.equal(E('dset().name'), 'moj');
   assert.equal(E('dset() === S.custom'), true);

@@ -202,8 +202,8 @@ test('the first training after load trains the recommended logistic regression',
   const page = loadPage();
   const { E, $ } = page;
   page.click($('train'));
-  await until(() => E('S.trained'));
-  await until(() => !$('train').disabled);
+  await until(() => E('S.trained'), 'the models trained');
+  await until(() => !$('train').disabled, 'the train button enabled again');
   assert.equal($('tip').innerHTML, 'Stvarno obučeno: <b>1</b> modela · train: <b>112</b> redova · test: <b>28</b> redova.');
   assert.equal(E('S.best'), 24 / 28);
   assert.equal(E('S.last.modelId'), 'logistic');
@@ -247,7 +247,7 @@ test('a run whose selection is gone before its models is no success', async () =
   assert.equal($('train').disabled, true);
   page.click($('reset'));
   assert.deepEqual(page.V('S.selectedModels'), []);
-  await until(() => !E('trainRunning'));
+  await until(() => !E('trainRunning'), 'the training run over');
   assert.equal(E('S.mlData.type'), 'regression', 'the run did prepare its data');
   assert.equal(E('S.trained'), false);
   assert.equal(E('S.results.length'), 0);

@@ -185,7 +185,7 @@ test('without a classification tree to show the card is hidden and the drawing e
 async function trainSelection(p, models) {
   p.E(`S.selectedModels = ${JSON.stringify(models)}; S.model = S.selectedModels[0]; renderModels();`);
   p.click(p.$('train'));
-  await until(() => p.E('S.trained'));
+  await until(() => p.E('S.trained'), 'the models trained');
 }
 
 test('the decision tree of "Odlazak zaposlenih" is drawn as trained', async () => {
