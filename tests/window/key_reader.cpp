@@ -12,8 +12,8 @@
 struct _WebKitUserScript;
 using WebKitUserScript = _WebKitUserScript;
 
-extern "C" WebKitUserScript* webkit_user_script_new(const char* source, int frames, int time,
-                                                   const char* const* allow, const char* const* block) {
+extern "C" WebKitUserScript* webkit_user_script_new(const char* source, int frames, int time, const char* const* allow,
+                                                    const char* const* block) {
   using Real = WebKitUserScript* (*)(const char*, int, int, const char* const*, const char* const*);
   static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "webkit_user_script_new"));
   constexpr char kMark[] = "var key = '";
