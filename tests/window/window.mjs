@@ -115,14 +115,27 @@ function groupGone(group) {
 // in /tmp, whatever TMPDIR says.
 export const displayFiles = (n) => [`/tmp/.X${n}-lock`, `/tmp/.X11-unix/X${n}`];
 
-const running = (pid) => {
+// The process id the lock file `lock` names, or null when there is no such
+// file (any more).
+export function lockHolder(lock) {
+  try {
+    return Number(readFileSync(lock, 'utf8').trim());
+  } catch {
+    return null;
+  }
+}
+
+// Whether the process `pid` is running, another user's as well. What is no
+// process id (null, or the 0 of an empty lock file) names none.
+export function isRunning(pid) {
+  if (!Number.isInteger(pid) || pid <= 0) return false;
   try {
     process.kill(pid, 0);
     return true;
   } catch (e) {
     return e.code === 'EPERM';
   }
-};
+}
 
 // The X servers of the window's process group.
 const xServers = (group) => groupProcesses(group).filter((p) => p.name === 'Xvfb').map((p) => p.pid);
@@ -132,24 +145,19 @@ const xServers = (group) => groupProcesses(group).filter((p) => p.name === 'Xvfb
 // and socket on its way out. The deadline is short, as nothing is awaited
 // by then but the server's own end.
 function serversGone(servers) {
-  return until(() => !servers.some(running), `the X servers ${servers.join(', ')} ending`, { ms: 10000 }).catch(() => {});
+  return until(() => !servers.some(isRunning), `the X servers ${servers.join(', ')} ending`, { ms: 10000 }).catch(() => {});
 }
 
 // What a killed X server of `servers` left behind: the lock file of each
 // display still held by one of them (every one has ended by now), and the
-// socket beside it. A lock that another server has taken since stays.
+// socket beside it. A lock that another server has taken since stays; one
+// removed meanwhile names no holder.
 function removeDisplayFiles(servers) {
   for (const name of readdirSync('/tmp')) {
     const n = /^\.X(\d+)-lock$/.exec(name)?.[1];
     if (n === undefined) continue;
     const [lock, socket] = displayFiles(n);
-    let holder;
-    try {
-      holder = Number(readFileSync(lock, 'utf8').trim());
-    } catch {
-      continue;  // removed meanwhile
-    }
-    if (!servers.includes(holder)) continue;
+    if (!servers.includes(lockHolder(lock))) continue;
     rmSync(socket, { force: true });
     rmSync(lock, { force: true });
   }
