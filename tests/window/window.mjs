@@ -71,11 +71,13 @@ export const DRIVER = join(BUILD, 'libvirelka-page-driver.so');
 function startWindow(dir, driver, { env = {}, wm = false, prefix = [] } = {}) {
   for (const f of [HOST, DRIVER]) if (!existsSync(f)) throw new Error(`build first: ${f} is missing`);
   // The display's name and key are written down for xdotool; openbox, when
-  // asked for, has taken the display before the window maps.
+  // asked for, has taken the display before the window maps. Before then
+  // xprop says the root window has no such property, or that no window has
+  // the atom at all: only the window's id shows openbox has set it.
   const display = join(dir, 'display');
   const start = [
     `printf '%s\\n%s\\n' "$DISPLAY" "$XAUTHORITY" > "$0"`,
-    wm ? 'openbox --sm-disable >/dev/null 2>&1 & while ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; do sleep 0.05; done' : ':',
+    wm ? 'openbox --sm-disable >/dev/null 2>&1 & while ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id #"; do sleep 0.05; done' : ':',
     'exec "$@"',
   ].join('; ');
   return spawn('xvfb-run', ['-a', '-s', '-screen 0 1920x1080x24', 'sh', '-c', start, display, ...prefix, HOST], {
