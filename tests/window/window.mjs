@@ -66,18 +66,34 @@ const BUILD = fileURLToPath(new URL('../../build/', import.meta.url));
 export const HOST = join(BUILD, 'virelka');
 export const DRIVER = join(BUILD, 'libvirelka-page-driver.so');
 
+// How long openbox, when asked for, may take to manage the display.
+const WM_SECONDS = 30;
+
+// The shell's wait for openbox to take the display: until then xprop says
+// the root window has no such property, or that no window has the atom at
+// all; only the check window's id shows openbox has set it. The window's
+// command fails, saying what it waited on, when openbox ends first or has
+// not taken the display in time.
+const WAIT_FOR_WM = [
+  'openbox --sm-disable >/dev/null 2>&1 & wm=$!',
+  `end=$(($(date +%s) + ${WM_SECONDS}))`,
+  'while ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id #"; do',
+  '  kill -0 "$wm" 2>/dev/null || { echo "openbox ended before it managed display $DISPLAY" >&2; exit 1; }',
+  `  [ "$(date +%s)" -lt "$end" ] || { echo "openbox did not manage display $DISPLAY within ${WM_SECONDS} s (no _NET_SUPPORTING_WM_CHECK window on its root)" >&2; exit 1; }`,
+  '  sleep 0.05',
+  'done',
+].join('\n');
+
 // The shipped executable on its own virtual display, with a temporary home
 // and the driver module; `driver` holds the module's own variables.
 function startWindow(dir, driver, { env = {}, wm = false, prefix = [] } = {}) {
   for (const f of [HOST, DRIVER]) if (!existsSync(f)) throw new Error(`build first: ${f} is missing`);
   // The display's name and key are written down for xdotool; openbox, when
-  // asked for, has taken the display before the window maps. Before then
-  // xprop says the root window has no such property, or that no window has
-  // the atom at all: only the window's id shows openbox has set it.
+  // asked for, has taken the display before the window maps.
   const display = join(dir, 'display');
   const start = [
     `printf '%s\\n%s\\n' "$DISPLAY" "$XAUTHORITY" > "$0"`,
-    wm ? 'openbox --sm-disable >/dev/null 2>&1 & while ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id #"; do sleep 0.05; done' : ':',
+    wm ? WAIT_FOR_WM : ':',
     'exec "$@"',
   ].join('; ');
   return spawn('xvfb-run', ['-a', '-s', '-screen 0 1920x1080x24', 'sh', '-c', start, display, ...prefix, HOST], {
