@@ -73,12 +73,13 @@ const WM_SECONDS = 30;
 // the root window has no such property, or that no window has the atom at
 // all; only the check window's id shows openbox has set it. The window's
 // command fails, saying what it waited on, when openbox ends first or has
-// not taken the display in time.
+// not taken the display in time; what openbox printed is in the window's
+// log before that line.
 const WAIT_FOR_WM = [
-  'openbox --sm-disable >/dev/null 2>&1 & wm=$!',
+  'openbox --sm-disable >&2 & wm=$!',
   `end=$(($(date +%s) + ${WM_SECONDS}))`,
   'while ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id #"; do',
-  '  kill -0 "$wm" 2>/dev/null || { echo "openbox ended before it managed display $DISPLAY" >&2; exit 1; }',
+  '  kill -0 "$wm" 2>/dev/null || { wait "$wm"; echo "openbox ended (exit $?) before it managed display $DISPLAY" >&2; exit 1; }',
   `  [ "$(date +%s)" -lt "$end" ] || { echo "openbox did not manage display $DISPLAY within ${WM_SECONDS} s (no _NET_SUPPORTING_WM_CHECK window on its root)" >&2; exit 1; }`,
   '  sleep 0.05',
   'done',
