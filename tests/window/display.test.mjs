@@ -4,21 +4,10 @@
 // nothing.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync } from 'node:fs';
-import { openWindow, displayFiles } from './window.mjs';
+import { existsSync } from 'node:fs';
+import { openWindow, displayFiles, isRunning, lockHolder } from './window.mjs';
 import { hostUnder } from './process-time.mjs';
 import { until } from './wait.mjs';
-
-// Whether the lock file `lock` is held by a running process (another
-// window's server, which may have taken the number since).
-function heldByLiveServer(lock) {
-  try {
-    process.kill(Number(readFileSync(lock, 'utf8').trim()), 0);
-    return true;
-  } catch {
-    return false;
-  }
-}
 
 const ENDINGS = {
   'is closed': async () => {},
@@ -45,8 +34,10 @@ for (const [ending, end] of Object.entries(ENDINGS)) {
     } finally {
       await w.close();
     }
+    // A lock held by a running process is another window's server, which
+    // may have taken the number since.
     for (const file of [lock, socket]) {
-      assert.ok(!existsSync(file) || heldByLiveServer(lock), `${file} is left after the window's display ended`);
+      assert.ok(!existsSync(file) || isRunning(lockHolder(lock)), `${file} is left after the window's display ended`);
     }
   });
 }

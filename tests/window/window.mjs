@@ -66,19 +66,46 @@ const BUILD = fileURLToPath(new URL('../../build/', import.meta.url));
 export const HOST = join(BUILD, 'virelka');
 export const DRIVER = join(BUILD, 'libvirelka-page-driver.so');
 
-// The shipped executable on its own virtual display, with a temporary home
-// and the driver module; `driver` holds the module's own variables.
-function startWindow(dir, driver, { env = {}, wm = false, prefix = [] } = {}) {
+// How long openbox, when asked for, may take to manage the display.
+const WM_SECONDS = 30;
+
+// The shell's wait for openbox to take the display: until then xprop says
+// the root window has no such property, or that no window has the atom at
+// all; only the check window's id shows openbox has set it. The window's
+// command fails, saying what it waited on, when openbox ends first or has
+// not taken the display in time; what openbox printed is in the window's
+// log before that line.
+const WAIT_FOR_WM = [
+  'openbox --sm-disable >&2 & wm=$!',
+  `end=$(($(date +%s) + ${WM_SECONDS}))`,
+  'while ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id #"; do',
+  '  kill -0 "$wm" 2>/dev/null || { wait "$wm"; echo "openbox ended (exit $?) before it managed display $DISPLAY" >&2; exit 1; }',
+  `  [ "$(date +%s)" -lt "$end" ] || { echo "openbox did not manage display $DISPLAY within ${WM_SECONDS} s (no _NET_SUPPORTING_WM_CHECK window on its root)" >&2; exit 1; }`,
+  '  sleep 0.05',
+  'done',
+].join('\n');
+
+// The session's own folder, the window's temporary home: the list of files
+// the file chooser answers with, the driver's socket, and the note the
+// window's command leaves of its display's name and key.
+function makeFolder(files) {
+  const dir = mkdtempSync(join(tmpdir(), 'virelka-window-'));
+  const folder = { dir, fileList: join(dir, 'files.txt'), socket: join(dir, 'driver.sock'), displayNote: join(dir, 'display') };
+  writeFileList(folder.fileList, files);
+  return folder;
+}
+
+const writeFileList = (list, paths) => writeFileSync(list, paths.map((f) => f + '\n').join(''));
+
+// The shipped executable on its own virtual display, with the session's
+// folder as its home and the driver module serving the folder's socket.
+function startWindow(folder, { env = {}, wm = false, prefix = [] } = {}) {
   for (const f of [HOST, DRIVER]) if (!existsSync(f)) throw new Error(`build first: ${f} is missing`);
   // The display's name and key are written down for xdotool; openbox, when
   // asked for, has taken the display before the window maps.
-  const display = join(dir, 'display');
-  const start = [
-    `printf '%s\\n%s\\n' "$DISPLAY" "$XAUTHORITY" > "$0"`,
-    wm ? 'openbox --sm-disable >/dev/null 2>&1 & while ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; do sleep 0.05; done' : ':',
-    'exec "$@"',
-  ].join('; ');
-  return spawn('xvfb-run', ['-a', '-s', '-screen 0 1920x1080x24', 'sh', '-c', start, display, ...prefix, HOST], {
+  const start = [`printf '%s\\n%s\\n' "$DISPLAY" "$XAUTHORITY" > "$0"`, wm ? WAIT_FOR_WM : ':', 'exec "$@"'].join('; ');
+  const { dir } = folder;
+  return spawn('xvfb-run', ['-a', '-s', '-screen 0 1920x1080x24', 'sh', '-c', start, folder.displayNote, ...prefix, HOST], {
     detached: true,
     stdio: ['ignore', 'pipe', 'pipe'],
     env: {
@@ -88,13 +115,36 @@ function startWindow(dir, driver, { env = {}, wm = false, prefix = [] } = {}) {
       XDG_CACHE_HOME: join(dir, 'cache'),
       XDG_CONFIG_HOME: join(dir, 'config'),
       GTK_MODULES: DRIVER,
-      ...driver,
+      VIRELKA_DRIVER_SOCKET: folder.socket,
+      VIRELKA_DRIVER_FILES: folder.fileList,
       // Mesa's shader cache is still being written as the window ends and
       // would keep its temporary home from being removed.
       MESA_SHADER_CACHE_DISABLE: 'true',
       ...env,
     },
   });
+}
+
+// The started window: `group` is its process group (the id of the virtual
+// display's wrapper), `log` what it has printed so far, `ended` settles
+// with its exit code, and `servers` are its X servers once they are known.
+function launchWindow(folder, options) {
+  const child = startWindow(folder, options);
+  const window = { group: child.pid, log: '', ended: new Promise((resolve) => child.on('exit', resolve)), servers: [] };
+  child.stdout.on('data', (d) => (window.log += d));
+  child.stderr.on('data', (d) => (window.log += d));
+  return window;
+}
+
+// `promise`, unless the window ends or `timeoutMs` passes first: then an
+// error naming `what` it was waiting on, with what the window printed.
+function answerWithin(window, timeoutMs, promise, what) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`the window did not answer within ${timeoutMs} ms (${what})\n${window.log}`)), timeoutMs);
+  });
+  const gone = window.ended.then((c) => { throw new Error(`the window ended (${c}) without an answer\n${window.log}`); });
+  return Promise.race([promise, late, gone]).finally(() => clearTimeout(timer));
 }
 
 // Waits until no process of the process group is left (SIGKILL has been
@@ -115,14 +165,27 @@ function groupGone(group) {
 // in /tmp, whatever TMPDIR says.
 export const displayFiles = (n) => [`/tmp/.X${n}-lock`, `/tmp/.X11-unix/X${n}`];
 
-const running = (pid) => {
+// The process id the lock file `lock` names, or null when there is no such
+// file (any more).
+export function lockHolder(lock) {
+  try {
+    return Number(readFileSync(lock, 'utf8').trim());
+  } catch {
+    return null;
+  }
+}
+
+// Whether the process `pid` is running, another user's as well. What is no
+// process id (null, or the 0 of an empty lock file) names none.
+export function isRunning(pid) {
+  if (!Number.isInteger(pid) || pid <= 0) return false;
   try {
     process.kill(pid, 0);
     return true;
   } catch (e) {
     return e.code === 'EPERM';
   }
-};
+}
 
 // The X servers of the window's process group.
 const xServers = (group) => groupProcesses(group).filter((p) => p.name === 'Xvfb').map((p) => p.pid);
@@ -132,24 +195,19 @@ const xServers = (group) => groupProcesses(group).filter((p) => p.name === 'Xvfb
 // and socket on its way out. The deadline is short, as nothing is awaited
 // by then but the server's own end.
 function serversGone(servers) {
-  return until(() => !servers.some(running), `the X servers ${servers.join(', ')} ending`, { ms: 10000 }).catch(() => {});
+  return until(() => !servers.some(isRunning), `the X servers ${servers.join(', ')} ending`, { ms: 10000 }).catch(() => {});
 }
 
 // What a killed X server of `servers` left behind: the lock file of each
 // display still held by one of them (every one has ended by now), and the
-// socket beside it. A lock that another server has taken since stays.
+// socket beside it. A lock that another server has taken since stays; one
+// removed meanwhile names no holder.
 function removeDisplayFiles(servers) {
   for (const name of readdirSync('/tmp')) {
     const n = /^\.X(\d+)-lock$/.exec(name)?.[1];
     if (n === undefined) continue;
     const [lock, socket] = displayFiles(n);
-    let holder;
-    try {
-      holder = Number(readFileSync(lock, 'utf8').trim());
-    } catch {
-      continue;  // removed meanwhile
-    }
-    if (!servers.includes(holder)) continue;
+    if (!servers.includes(lockHolder(lock))) continue;
     rmSync(socket, { force: true });
     rmSync(lock, { force: true });
   }
@@ -162,6 +220,107 @@ function removeFolder(dir) {
     // A leftover temporary folder is not the window's fault.
     console.error(`could not remove ${dir}: ${e.message}`);
   }
+}
+
+// Ends every process of the window that is still running, and clears
+// what a display killed with them left.
+async function killWindow(window) {
+  if (!window.servers.length) window.servers = xServers(window.group);
+  try { process.kill(-window.group, 'SIGKILL'); } catch {}
+  try {
+    await groupGone(window.group);
+  } finally {
+    removeDisplayFiles(window.servers);
+  }
+}
+
+// The session's last step, however it ends: nothing of the window left
+// running, the driver's socket no longer served, and the folder removed.
+async function cleanUp(window, server, folder) {
+  try {
+    await killWindow(window);
+  } finally {
+    server.close();
+    removeFolder(folder.dir);
+  }
+}
+
+// Settles once every process of the window has gone. The host ends as its
+// session does, and its display then ends as xvfb-run ends it; what is
+// still running a little later is killed.
+async function closeSession(window, connection, server, folder) {
+  connection.end();
+  const gone = await Promise.race([window.ended.then(() => true), new Promise((r) => setTimeout(r, 3000, false))]);
+  if (gone) await serversGone(window.servers);
+  await cleanUp(window, server, folder);
+}
+
+// The display the window runs on, as its command noted it down, and the
+// environment for other programs to run on it.
+function readDisplay(folder) {
+  const [name, xauthority] = readFileSync(folder.displayNote, 'utf8').split('\n');
+  return { name, env: { ...process.env, DISPLAY: name, XAUTHORITY: xauthority } };
+}
+
+// Sends a request to the driver over `connection` as one JSON line; the
+// promise settles with its answer, the next JSON line that comes back.
+function driverChannel(connection) {
+  let buffered = '';
+  const waiting = [];
+  connection.setEncoding('utf8');
+  connection.on('data', (d) => {
+    buffered += d;
+    for (let nl; (nl = buffered.indexOf('\n')) >= 0; buffered = buffered.slice(nl + 1)) {
+      waiting.shift()(JSON.parse(buffered.slice(0, nl)));
+    }
+  });
+  return (request) => {
+    const answer = new Promise((resolve) => waiting.push(resolve));
+    connection.write(JSON.stringify(request) + '\n');
+    return answer;
+  };
+}
+
+// What each of the driver's answers reports about the window, as it stands
+// before the first.
+const firstReport = () => ({
+  alerts: [],
+  fileChoosers: 0,
+  mainLoopLongestMs: 0,
+  mainLoopStalls: [],
+  toplevels: [],
+  menus: [],
+  navigations: [],
+  contextMenus: 0,
+  downloads: [],
+});
+const REPORTED = Object.keys(firstReport());
+
+// xdotool's output with `args` on the display `env` names, or an error
+// with what it printed.
+function runXdotool(env, args) {
+  return new Promise((resolve, reject) =>
+    execFile('xdotool', args.map(String), { env }, (e, out, err) =>
+      e ? reject(new Error(`xdotool ${args.join(' ')}: ${err || e.message}`)) : resolve(out.trim()),
+    ),
+  );
+}
+
+// Types `keys` on the window's display and settles with the host's exit
+// code once the window has ended, or rejects when it is still open after
+// `timeoutMs`.
+async function closeByKeys(window, env, timeoutMs, keys) {
+  let typed = null;
+  execFile('xdotool', ['key', ...keys.map(String)], { env }, (e, out, err) => {
+    if (e) typed = (err || e.message).trim();
+  });
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(
+      `the window was still open ${timeoutMs} ms after the keys ${keys.join(' ')}` +
+      (typed ? ` (xdotool: ${typed})` : '') + `\n${window.log}`)), timeoutMs);
+  });
+  return Promise.race([window.ended, late]).finally(() => clearTimeout(timer));
 }
 
 export async function runInWindow(body, options = {}) {
@@ -188,134 +347,46 @@ export async function openWindow(options = {}) {
 }
 
 // The window with the driver serving a session on a socket, once the page
-// has loaded.
+// has loaded: the session's folder and the driver's socket, the window, the
+// wait for the page, then the calls of the session.
 async function startSession({ files = [], timeoutMs = 120000, env = {}, wm = false, prefix = [], onStart } = {}) {
-  const dir = mkdtempSync(join(tmpdir(), 'virelka-window-'));
-  const list = join(dir, 'files.txt');
-  writeFileSync(list, files.map((f) => f + '\n').join(''));
+  const folder = makeFolder(files);
   const server = createServer();
-  const socket = join(dir, 'driver.sock');
-  await new Promise((resolve) => server.listen(socket, resolve));
-  const child = startWindow(dir, { VIRELKA_DRIVER_SOCKET: socket, VIRELKA_DRIVER_FILES: list }, { env, wm, prefix });
-  if (onStart) onStart(child.pid);
-  let log = '';
-  child.stdout.on('data', (d) => (log += d));
-  child.stderr.on('data', (d) => (log += d));
-  const ended = new Promise((resolve) => child.on('exit', resolve));
-  // The X server, once it is known to have started.
-  let servers = [];
-  // Ends every process of the window that is still running, and clears
-  // what a display killed with them left.
-  const stop = async () => {
-    if (!servers.length) servers = xServers(child.pid);
-    try { process.kill(-child.pid, 'SIGKILL'); } catch {}
-    try {
-      await groupGone(child.pid);
-    } finally {
-      removeDisplayFiles(servers);
-    }
-  };
-  const within = (promise, what) => {
-    let timer;
-    const late = new Promise((_, reject) => {
-      timer = setTimeout(() => reject(new Error(`the window did not answer within ${timeoutMs} ms (${what})\n${log}`)), timeoutMs);
-    });
-    const gone = ended.then((c) => { throw new Error(`the window ended (${c}) without an answer\n${log}`); });
-    return Promise.race([promise, late, gone]).finally(() => clearTimeout(timer));
-  };
+  await new Promise((resolve) => server.listen(folder.socket, resolve));
+  const window = launchWindow(folder, { env, wm, prefix });
+  if (onStart) onStart(window.group);
+  const within = (promise, what) => answerWithin(window, timeoutMs, promise, what);
+  // The driver connects once the page has loaded.
   let connection;
   try {
     connection = await within(new Promise((resolve) => server.once('connection', resolve)), 'the page loading');
   } catch (e) {
-    await stop().catch(() => {});
-    server.close();
-    removeFolder(dir);
+    await cleanUp(window, server, folder).catch(() => {});
     throw e;
   }
-  const [displayName, xauthority] = readFileSync(join(dir, 'display'), 'utf8').split('\n');
+  const display = readDisplay(folder);
   // The display's command runs: its X server has started.
-  servers = xServers(child.pid);
-  const xenv = { ...process.env, DISPLAY: displayName, XAUTHORITY: xauthority };
-  let buffered = '';
-  const waiting = [];
-  connection.setEncoding('utf8');
-  connection.on('data', (d) => {
-    buffered += d;
-    for (let nl; (nl = buffered.indexOf('\n')) >= 0; buffered = buffered.slice(nl + 1)) {
-      waiting.shift()(JSON.parse(buffered.slice(0, nl)));
-    }
-  });
+  window.servers = xServers(window.group);
+  const send = driverChannel(connection);
   const ask = async (request) => {
-    const answer = new Promise((resolve) => waiting.push(resolve));
-    connection.write(JSON.stringify(request) + '\n');
-    const doc = await within(answer, typeof request === 'string' ? 'the page answering' : 'the host answering');
-    for (const k of ['alerts', 'fileChoosers', 'mainLoopLongestMs', 'mainLoopStalls', 'toplevels', 'menus', 'navigations', 'contextMenus', 'downloads']) session[k] = doc[k];
+    const doc = await within(send(request), typeof request === 'string' ? 'the page answering' : 'the host answering');
+    for (const k of REPORTED) session[k] = doc[k];
     if ('error' in doc) throw new Error(doc.error);
     return doc.value;
   };
   const session = {
-    alerts: [],
-    fileChoosers: 0,
-    mainLoopLongestMs: 0,
-    mainLoopStalls: [],
-    toplevels: [],
-    menus: [],
-    navigations: [],
-    contextMenus: 0,
-    downloads: [],
+    ...firstReport(),
     windowId: null,
-    display: displayName,
-    env: xenv,
-    ended,
-    setFiles(paths) {
-      writeFileSync(list, paths.map((f) => f + '\n').join(''));
-    },
-    run(body) {
-      return ask(body);
-    },
-    readHost() {
-      return ask({});
-    },
-    download(address) {
-      return ask({ download: address });
-    },
-    xdotool(...args) {
-      return within(
-        new Promise((resolve, reject) =>
-          execFile('xdotool', args.map(String), { env: xenv }, (e, out, err) =>
-            e ? reject(new Error(`xdotool ${args.join(' ')}: ${err || e.message}`)) : resolve(out.trim()),
-          ),
-        ),
-        `xdotool ${args[0]}`,
-      );
-    },
-    async closeByKeys(...keys) {
-      let typed = null;
-      execFile('xdotool', ['key', ...keys.map(String)], { env: xenv }, (e, out, err) => {
-        if (e) typed = (err || e.message).trim();
-      });
-      let timer;
-      const late = new Promise((_, reject) => {
-        timer = setTimeout(() => reject(new Error(
-          `the window was still open ${timeoutMs} ms after the keys ${keys.join(' ')}` +
-          (typed ? ` (xdotool: ${typed})` : '') + `\n${log}`)), timeoutMs);
-      });
-      return Promise.race([ended, late]).finally(() => clearTimeout(timer));
-    },
-    // Settles once every process of the window has gone. The host ends as
-    // its session does, and its display then ends as xvfb-run ends it; what
-    // is still running a little later is killed.
-    async close() {
-      connection.end();
-      const gone = await Promise.race([ended.then(() => true), new Promise((r) => setTimeout(r, 3000, false))]);
-      if (gone) await serversGone(servers);
-      try {
-        await stop();
-      } finally {
-        server.close();
-        removeFolder(dir);
-      }
-    },
+    display: display.name,
+    env: display.env,
+    ended: window.ended,
+    setFiles: (paths) => writeFileList(folder.fileList, paths),
+    run: (body) => ask(body),
+    readHost: () => ask({}),
+    download: (address) => ask({ download: address }),
+    xdotool: (...args) => within(runXdotool(display.env, args), `xdotool ${args[0]}`),
+    closeByKeys: (...keys) => closeByKeys(window, display.env, timeoutMs, keys),
+    close: () => closeSession(window, connection, server, folder),
   };
   return session;
 }
