@@ -85,7 +85,9 @@ second=$!
 count=0
 deadline=$((SECONDS + 60))
 while [ $SECONDS -lt $deadline ]; do
-  count=$(xdotool search --onlyvisible --name '^Virelka - Quillane$' 2>/dev/null | wc -l)
+  # A search that meets a window as it goes away ends with an error: that
+  # look counts what it found, and the next one looks again.
+  count=$({ xdotool search --onlyvisible --name '^Virelka - Quillane$' 2>/dev/null || true; } | wc -l)
   [ "$count" -ge 2 ] && break
   sleep 0.25
 done
