@@ -18,11 +18,12 @@ const PRELUDE = OUTCOME + `
 const PAGE = 'orven://localhost/index.html';
 
 // Waits for the document now shown to have its laboratory and bridge ready
-// at `href`.
-const untilShown = (w, href) => until(
-  () => w.run(`return location.href === ${JSON.stringify(href)} && document.readyState === 'complete' &&
-    typeof S === 'object' && typeof window.__ORVEN__ === 'object';`),
-  `the document at ${href} being ready`);
+// at `href`: one that no move has left, as a document about to be replaced
+// marks itself `movedFrom`.
+const untilShown = (w, href, what = `the document at ${href} being ready`) => until(
+  () => w.run(`return !window.movedFrom && location.href === ${JSON.stringify(href)} &&
+    document.readyState === 'complete' && typeof S === 'object' && typeof window.__ORVEN__ === 'object';`),
+  what);
 
 // Sends `count` events of its own under the name `tag` and answers those
 // its listener heard; every other id up to 500 is watched as a hostile
@@ -41,8 +42,11 @@ const EXCHANGE = (tag, count) => `
   await until(() => mine.length >= ${count}, 'the events sent to itself', { ms: 10000 }).catch(() => {});
   return { mine, foreign: window.foreign };
 `;
+// The payloads `tag`0 … `tag`(count - 1), as a document that heard all of
+// its own events in order joins them.
+const inOrder = (tag, count) => [...Array(count).keys()].map((i) => tag + i).join(' ');
 // What a document should have: all its own events, in order, and no other.
-const own = (tag, count) => ({ heard: [...Array(count).keys()].map((i) => tag + i).join(' '), foreign: [] });
+const own = (tag, count) => ({ heard: inOrder(tag, count), foreign: [] });
 
 test('going back and forward, each document shown gets its own events and a hidden one none', async () => {
   const w = await openWindow({ timeoutMs: 120000 });
@@ -78,12 +82,6 @@ const MOVES = [
   ['back', PAGE, 'history.back()'],
   ['forward', `${PAGE}?b`, 'history.forward()'],
 ];
-
-// Waits for the document after the move `name`: one not marked `movedFrom`,
-// ready at `href` with its bridge.
-const untilMoved = (w, name, href) => until(() => w.run(`return !window.movedFrom &&
-  location.href === ${JSON.stringify(href)} && document.readyState === 'complete' &&
-  typeof window.__ORVEN__ === 'object';`), `the document after ${name}`);
 
 // What a replaced document tries, in a table, once the view has moved on:
 // a command, a listen, a send to the shown document's event, an unlisten of
@@ -124,13 +122,13 @@ test('a replaced document is refused every call, and the shown one gets its even
     await untilShown(w, PAGE);
     for (const [name, href, move] of MOVES) {
       await w.run(TRY_EVERY_CALL_WHEN_REPLACED + `setTimeout(() => { ${move}; }, 0);`);
-      await untilMoved(w, name, href);
+      await untilShown(w, href, `the document after ${name}`);
       seen[name] = await w.run(PRELUDE + SHOWN_WHILE_TRIED);
       expected[name] = {
         answered: 0,
         outcomes: { command: REFUSED, listen: REFUSED, send: REFUSED, unlisten: REFUSED },
         heard: [],
-        mine: [...Array(10).keys()].map((i) => 't' + i).join(' '),
+        mine: inOrder('t', 10),
       };
     }
     assert.deepEqual(seen, expected);
@@ -168,7 +166,7 @@ test('a document holding listeners up to the bound leaves none of them to the ne
         setTimeout(() => { ${move}; }, 0);
         return { held, refusal };
       `);
-      await untilMoved(w, name, href);
+      await untilShown(w, href, `the document after ${name}`);
       const next = await w.run(PRELUDE + `
         const mine = [];
         const id = await O.signal.listen('t', (e) => mine.push(e.payload));
@@ -180,7 +178,7 @@ test('a document holding listeners up to the bound leaves none of them to the ne
       seen[name] = { replaced, next };
       expected[name] = {
         replaced: { held: 4096, refusal: 'listen refused: a page holds at most 4096 listeners' },
-        next: [...Array(10).keys()].map((i) => 't' + i).join(' '),
+        next: inOrder('t', 10),
       };
     }
     assert.deepEqual(seen, expected);
@@ -215,7 +213,7 @@ test('a page that rewrites its document with document.open() keeps its bridge an
     same: true,
     listened: true,
     title: { ok: 'Virelka - Quillane' },
-    mine: [...Array(10).keys()].map((i) => 'o' + i).join(' '),
+    mine: inOrder('o', 10),
   });
 });
 
