@@ -352,7 +352,15 @@ test('a call with the key is answered only when it names the current document by
         // A start whose token is refused makes no document current.
         answers['a start, upper case'] = await post(token.toUpperCase(), '', 'start');
         answers['a start, 31 digits'] = await post(token.slice(1), '', 'start');
-        return { answers, title: await outcome(O.window.readTitle()) };
+        // An open call of another document is refused as well, and the events
+        // that wait for the shown document go to the shown document's own.
+        const heard = [];
+        await O.signal.listen('k', (e) => heard.push(e.payload));
+        let open = null;
+        post(token, '', '').then((o) => { open = o; });
+        await O.signal.send({ event: 'k', payload: 'for the shown document' });
+        await until(() => heard.length > 0 || (open && 'ok' in open), 'the event reaching one of the two open calls');
+        return { answers, open, heard, title: await outcome(O.window.readTitle()) };
       `);
       const malformed = { error: 'refused: malformed message' };
       assert.deepEqual(v, {
@@ -369,6 +377,8 @@ test('a call with the key is answered only when it names the current document by
           'a start, upper case': malformed,
           'a start, 31 digits': malformed,
         },
+        open: { error: 'refused: superseded by a newer document' },
+        heard: ['for the shown document'],
         title: { ok: 'Virelka - Quillane' },
       });
     } finally {

@@ -70,8 +70,6 @@ TEST(SemVer, ParsesOnlySemanticVersions) {
 TEST(Bridge, AcceptsOnlyTheAppOriginWithTheKey) {
   const orven::BridgeKey key = orven::Builder::make_default().bridge_key();
   const std::string good = orven::to_hex(key);
-  std::string other = good;
-  other[5] = other[5] == '0' ? '1' : '0';
   const struct {
     const char* uri;
     std::string key;
@@ -79,7 +77,6 @@ TEST(Bridge, AcceptsOnlyTheAppOriginWithTheKey) {
   } cases[] = {
       {"orven://localhost/index.html", good, true},
       {"orven://localhost/", good, true},
-      {"orven://localhost/index.html", other, false},
       {"orven://localhost/index.html", good.substr(0, 31), false},
       {"orven://localhost/index.html", "", false},
       {"orven://localhost.example/index.html", good, false},
@@ -103,6 +100,12 @@ TEST(Bridge, AcceptsOnlyTheAppOriginWithTheKey) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(orven::bridge_accepts(c.uri, c.key, key), c.accepted) << c.uri << " key " << c.key;
+  }
+  // The key with any one of its digits changed, the first and the last too.
+  for (std::size_t at = 0; at < good.size(); ++at) {
+    std::string other = good;
+    other[at] = other[at] == '0' ? '1' : '0';
+    EXPECT_FALSE(orven::bridge_accepts("orven://localhost/index.html", other, key)) << "digit " << at << " changed";
   }
 }
 

@@ -253,6 +253,10 @@ test('a file is windows-1250 only when its bytes are not UTF-8 text', async () =
     // One windows-1250 "š" saved into a UTF-8 file: only that byte is lost.
     ['UTF-8 with one stray byte', cat('mesto;temperatura\nŠid;20 °C\nČačak;18 °C\nŽitište;17 °C\nNi', [0x9A], ';21 °C\n'),
       [['Šid', '20 °C'], ['Čačak', '18 °C'], ['Žitište', '17 °C'], ['Ni\uFFFD', '21 °C']]],
+    // A file once mis-converted and saved again as UTF-8 holds U+FFFD itself,
+    // here more often than letters: those characters are text, not stray bytes.
+    ['UTF-8 holding U+FFFD', Buffer.from('mesto;ocena\nNi\uFFFD;5\n\uFFFDabac;4\nU\uFFFDice;3\nČačak;5\n'),
+      [['Ni\uFFFD', '5'], ['\uFFFDabac', '4'], ['U\uFFFDice', '3'], ['Čačak', '5']]],
     // In windows-1250 a capital followed by a dash or a closing quote is a
     // well-formed pair, but one that decodes into Latin Extended-B.
     ['windows-1250 whose Ć– reads as UTF-8', cp1250('prezime;ocena\nJOVANOVIĆ–PETROVIĆ;5\n'), [['JOVANOVIĆ–PETROVIĆ', '5']]],

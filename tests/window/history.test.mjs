@@ -189,12 +189,35 @@ test('a document holding listeners up to the bound leaves none of them to the ne
 
 // document.open() keeps the realm, its globals and the bridge the page
 // holds, and runs the document-start scripts again in it without a commit.
-test('a page that rewrites its document with document.open() keeps its bridge and its events', async () => {
+// Run again, the bridge and the interface leave at once: they call none of
+// the built-ins that the page has replaced by then, nor the channel's
+// postMessage, which would be handed the key.
+test('a page that rewrites its document with document.open() keeps its bridge and its events, and nothing it replaced is called', async () => {
   const { value: v } = await runInWindow(PRELUDE + `
-    const bridge = window.__ORVEN_BRIDGE__;
+    // Built-ins the page replaces before it rewrites its document, what the
+    // two scripts call as they start among them; each replacement notes the
+    // calls made while the document is rewritten.
+    const channel = Object.getPrototypeOf(window.webkit.messageHandlers.orven);
+    const replaced = [
+      [String.prototype, 'split'], [Array.prototype, 'forEach'], [Object, 'freeze'], [Object, 'defineProperty'],
+      [Object, 'create'], [Number.prototype, 'toString'], [Crypto.prototype, 'getRandomValues'], [Reflect, 'apply'],
+      [Promise.prototype, 'then'], [channel, 'postMessage'],
+    ];
+    const apply = Reflect.apply, originals = replaced.map(([owner, name]) => owner[name]);
+    const called = new Set();
+    let rewriting = false;
+    replaced.forEach(([owner, name], i) => {
+      owner[name] = function (...args) {
+        if (rewriting) called.add(name);
+        return apply(originals[i], this, args);
+      };
+    });
+    rewriting = true;
     document.open();
     document.write('<!doctype html><title>nova</title><p>nova</p>');
     document.close();
+    rewriting = false;
+    replaced.forEach(([owner, name], i) => { owner[name] = originals[i]; });
     const mine = [];
     const listened = await outcome(O.signal.listen('o', (e) => mine.push(e.payload)));
     const title = await outcome(O.window.readTitle());
@@ -202,7 +225,7 @@ test('a page that rewrites its document with document.open() keeps its bridge an
     await until(() => mine.length >= 10, 'the events sent to itself', { ms: 10000 }).catch(() => {});
     return {
       rewritten: document.body.textContent,
-      same: window.__ORVEN__ === O && window.__ORVEN_BRIDGE__ === bridge,
+      calledWhileRewritten: [...called],
       listened: 'ok' in listened,
       title,
       mine: mine.join(' '),
@@ -210,7 +233,7 @@ test('a page that rewrites its document with document.open() keeps its bridge an
   `);
   assert.deepEqual(v, {
     rewritten: 'nova',
-    same: true,
+    calledWhileRewritten: [],
     listened: true,
     title: { ok: 'Virelka - Quillane' },
     mine: inOrder('o', 10),
