@@ -359,7 +359,7 @@ test('a call with the key is answered only when it names the current document by
         let open = null;
         post(token, '', '').then((o) => { open = o; });
         await O.signal.send({ event: 'k', payload: 'for the shown document' });
-        await until(() => heard.length > 0 || (open && 'ok' in open), 'the event reaching one of the two open calls');
+        await until(() => open && (heard.length > 0 || 'ok' in open), 'the other open call answered, and the event reaching one of the two');
         return { answers, open, heard, title: await outcome(O.window.readTitle()) };
       `);
       const malformed = { error: 'refused: malformed message' };
