@@ -19,7 +19,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ "${1:-}" != --virtual-display ]; then
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" --virtual-display
+  exec bash tools/virtual-display.sh bash "$0" --virtual-display
 fi
 
 runs=${RUNS:-5}

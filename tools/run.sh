@@ -11,7 +11,7 @@ if [ "${1:-}" != --virtual-display ]; then
     exec "$host"
   fi
   echo "no display: running the window on a virtual display"
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" --virtual-display
+  exec bash tools/virtual-display.sh bash "$0" --virtual-display
 fi
 
 "$host" &

@@ -7,7 +7,7 @@
 set -euo pipefail
 
 if [ "${1:-}" != --inner ]; then
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" --inner "$@"
+  exec bash "$(dirname "$0")/../../tools/virtual-display.sh" bash "$0" --inner "$@"
 fi
 shift
 host=$1 probe=$2 shots=$3

@@ -1,13 +1,16 @@
-// A window's virtual display ends with it, however the window ends: no lock
-// file or socket of its X server is left in /tmp, where a later xvfb-run
-// would skip the number and a program given that display would connect to
-// nothing.
+// A window's virtual display ends with it, however the window ends: no
+// socket of its X server is left in /tmp, where a program given that display
+// would connect to nothing. Displays started at the same moment each take a
+// number of their own and let in only their own key.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
-import { openWindow, displayFiles, isRunning, lockHolder } from './window.mjs';
+import { spawn } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
+import { openWindow, displaySocket, fileIdentity, sameFile } from './window.mjs';
 import { hostUnder } from './process-time.mjs';
 import { until } from './wait.mjs';
+
+const VIRTUAL_DISPLAY = fileURLToPath(new URL('../../tools/virtual-display.sh', import.meta.url));
 
 const ENDINGS = {
   'is closed': async () => {},
@@ -22,22 +25,55 @@ const ENDINGS = {
 };
 
 for (const [ending, end] of Object.entries(ENDINGS)) {
-  test(`a window that ${ending} leaves no lock or socket of its display`, async () => {
+  test(`a window that ${ending} leaves no socket of its display`, async () => {
     let group;
     const w = await openWindow({ wm: true, onStart: (pid) => (group = pid) });
-    const n = w.display.slice(1);
-    const [lock, socket] = displayFiles(n);
+    const socket = fileIdentity(displaySocket(w.display));
     try {
-      assert.ok(existsSync(lock) && existsSync(socket), `display :${n} has its lock file and socket while it runs`);
+      assert.ok(socket, `display ${w.display} has its socket while it runs`);
       await until(() => hostUnder(group), 'the host process');
       await end(w, group);
     } finally {
       await w.close();
     }
-    // A lock held by a running process is another window's server, which
-    // may have taken the number since.
-    for (const file of [lock, socket]) {
-      assert.ok(!existsSync(file) || isRunning(lockHolder(lock)), `${file} is left after the window's display ended`);
-    }
+    // Another window's server may have taken the number since, with a
+    // socket of its own.
+    assert.ok(!sameFile(socket, fileIdentity(socket.path)), `${socket.path} is left after the window's display ended`);
   });
 }
+
+// Starts a display that runs `script` (sh) in a process group of its own,
+// and answers its process, its exit code once it has ended, and its output
+// so far.
+function display(script) {
+  const child = spawn('bash', [VIRTUAL_DISPLAY, 'sh', '-c', script], { detached: true, stdio: ['pipe', 'pipe', 'pipe'] });
+  const d = { child, out: '', ended: new Promise((resolve) => child.on('exit', resolve)) };
+  child.stdout.on('data', (b) => (d.out += b));
+  child.stderr.on('data', (b) => (d.out += b));
+  return d;
+}
+
+test('displays started at the same moment each take a number of their own, which only their own key opens', async () => {
+  // Each names its display, is let in with its own key and not without
+  // one, and stays up until its input ends, so that all run at once.
+  const displays = Array.from({ length: 16 }, () => display(`
+    echo "display $DISPLAY"
+    xdpyinfo >/dev/null 2>&1 && echo "own key: in" || echo "own key: refused"
+    XAUTHORITY=/dev/null xdpyinfo >/dev/null 2>&1 && echo "no key: in" || echo "no key: refused"
+    read -r _`));
+  try {
+    await until(() => displays.every((d) => d.out.includes('no key:')), 'every display answering', { ms: 120000 });
+    const seen = displays.map((d) => d.out.replace(/^display :\d+$/m, 'display').trim());
+    assert.deepEqual(seen, displays.map(() => 'display\nown key: in\nno key: refused'));
+    const names = displays.map((d) => /^display (:\d+)$/m.exec(d.out)[1]);
+    assert.equal(new Set(names).size, names.length, `displays ${names.join(' ')}`);
+    const sockets = names.map((n) => fileIdentity(displaySocket(n)));
+    for (const d of displays) d.child.stdin.end('\n');
+    assert.deepEqual(await Promise.all(displays.map((d) => d.ended)), displays.map(() => 0));
+    for (const s of sockets) assert.ok(!sameFile(s, fileIdentity(s.path)), `${s.path} is left after its display ended`);
+  } finally {
+    for (const d of displays) {
+      try { process.kill(-d.child.pid, 'SIGKILL'); } catch {}
+    }
+  }
+});

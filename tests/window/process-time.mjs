@@ -1,5 +1,5 @@
 // Processor time and memory of the window's processes, read from /proc: the
-// host under the virtual display's wrapper and every process it started (the
+// host under the virtual display's helper and every process it started (the
 // web and network processes). The one reader of /proc for the tests and the
 // benchmarks.
 import { readdirSync, readFileSync } from 'node:fs';
@@ -40,7 +40,7 @@ export function groupProcesses(group) {
   return processes().filter((p) => p.group === group);
 }
 
-// The host in `all` under the virtual display's wrapper: the process of
+// The host in `all` under the virtual display's helper: the process of
 // group `root` whose command is the executable.
 const hostIn = (all, root) => all.find((p) => p.name === 'virelka' && p.group === root);
 

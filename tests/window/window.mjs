@@ -11,7 +11,7 @@
 // runs under on the display (such as `['env', 'TMPDIR=…']`). The promise
 // rejects with the page's error, or when the window does not answer within
 // `timeoutMs`. `onStart` is called with the process id of the window's
-// process group (the virtual display's wrapper) once it has been started.
+// process group (the virtual display's helper) once it has been started.
 // The answer also holds `fileChoosers`, the file chooser requests the page
 // made, and `mainLoopLongestMs`, the longest the host's main loop went
 // without running a 10 ms timeout while the body ran, and `mainLoopStalls`,
@@ -51,10 +51,10 @@
 // menu would, and reads them too; `w.downloads` lists each such download
 // once it has ended: "cancelled <address>", "failed <address>: <message>"
 // or "finished <address>". `w.close()` settles once every process
-// of the window has ended and its display has left no lock file or socket
-// behind; `w.display` names that display (":<n>").
+// of the window has ended and its display has left no socket behind;
+// `w.display` names that display (":<n>").
 import { execFile, spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -66,28 +66,12 @@ const BUILD = fileURLToPath(new URL('../../build/', import.meta.url));
 export const HOST = join(BUILD, 'virelka');
 export const DRIVER = join(BUILD, 'libvirelka-page-driver.so');
 
-// How long openbox, when asked for, may take to manage the display.
-const WM_SECONDS = 30;
-
-// The shell's wait for openbox to take the display: until then xprop says
-// the root window has no such property, or that no window has the atom at
-// all; only the check window's id shows openbox has set it. The window's
-// command fails, saying what it waited on, when openbox ends first or has
-// not taken the display in time; what openbox printed is in the window's
-// log before that line.
-const WAIT_FOR_WM = [
-  'openbox --sm-disable >&2 & wm=$!',
-  `end=$(($(date +%s) + ${WM_SECONDS}))`,
-  'while ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id #"; do',
-  '  kill -0 "$wm" 2>/dev/null || { wait "$wm"; echo "openbox ended (exit $?) before it managed display $DISPLAY" >&2; exit 1; }',
-  `  [ "$(date +%s)" -lt "$end" ] || { echo "openbox did not manage display $DISPLAY within ${WM_SECONDS} s (no _NET_SUPPORTING_WM_CHECK window on its root)" >&2; exit 1; }`,
-  '  sleep 0.05',
-  'done',
-].join('\n');
+// Runs a command on a virtual display of its own, openbox first when asked.
+const VIRTUAL_DISPLAY = fileURLToPath(new URL('../../tools/virtual-display.sh', import.meta.url));
 
 // The session's own folder, the window's temporary home: the list of files
-// the file chooser answers with, the driver's socket, and the note the
-// window's command leaves of its display's name and key.
+// the file chooser answers with, the driver's socket, and the note of its
+// display's name and key.
 function makeFolder(files) {
   const dir = mkdtempSync(join(tmpdir(), 'virelka-window-'));
   const folder = { dir, fileList: join(dir, 'files.txt'), socket: join(dir, 'driver.sock'), displayNote: join(dir, 'display') };
@@ -99,13 +83,14 @@ const writeFileList = (list, paths) => writeFileSync(list, paths.map((f) => f + 
 
 // The shipped executable on its own virtual display, with the session's
 // folder as its home and the driver module serving the folder's socket.
+// The display's name and key are noted down for xdotool as soon as its
+// server listens; openbox, when asked for, has taken the display before the
+// window maps.
 function startWindow(folder, { env = {}, wm = false, prefix = [] } = {}) {
   for (const f of [HOST, DRIVER]) if (!existsSync(f)) throw new Error(`build first: ${f} is missing`);
-  // The display's name and key are written down for xdotool; openbox, when
-  // asked for, has taken the display before the window maps.
-  const start = [`printf '%s\\n%s\\n' "$DISPLAY" "$XAUTHORITY" > "$0"`, wm ? WAIT_FOR_WM : ':', 'exec "$@"'].join('; ');
   const { dir } = folder;
-  return spawn('xvfb-run', ['-a', '-s', '-screen 0 1920x1080x24', 'sh', '-c', start, folder.displayNote, ...prefix, HOST], {
+  const display = [...(wm ? ['--wm'] : []), '--note', folder.displayNote];
+  return spawn('bash', [VIRTUAL_DISPLAY, ...display, ...prefix, HOST], {
     detached: true,
     stdio: ['ignore', 'pipe', 'pipe'],
     env: {
@@ -126,11 +111,19 @@ function startWindow(folder, { env = {}, wm = false, prefix = [] } = {}) {
 }
 
 // The started window: `group` is its process group (the id of the virtual
-// display's wrapper), `log` what it has printed so far, `ended` settles
-// with its exit code, and `servers` are its X servers once they are known.
+// display's helper), `log` what it has printed so far, `ended` settles
+// with its exit code, `servers` are its X servers and `socket` its
+// display's socket once they are known.
 function launchWindow(folder, options) {
   const child = startWindow(folder, options);
-  const window = { group: child.pid, log: '', ended: new Promise((resolve) => child.on('exit', resolve)), servers: [] };
+  const window = {
+    group: child.pid,
+    log: '',
+    ended: new Promise((resolve) => child.on('exit', resolve)),
+    displayNote: folder.displayNote,
+    servers: [],
+    socket: null,
+  };
   child.stdout.on('data', (d) => (window.log += d));
   child.stderr.on('data', (d) => (window.log += d));
   return window;
@@ -161,22 +154,27 @@ function groupGone(group) {
   }, `no process of the window's group ${group} running after it was killed`);
 }
 
-// The lock file and socket of display number `n`: the X server keeps them
-// in /tmp, whatever TMPDIR says.
-export const displayFiles = (n) => [`/tmp/.X${n}-lock`, `/tmp/.X11-unix/X${n}`];
+// The socket of display `name` (":<n>"): the X server keeps it in /tmp,
+// whatever TMPDIR says. A server that picks its own number makes no lock
+// file; one that is killed leaves its socket behind.
+export const displaySocket = (name) => `/tmp/.X11-unix/X${name.slice(1)}`;
 
-// The process id the lock file `lock` names, or null when there is no such
-// file (any more).
-export function lockHolder(lock) {
+// The file at `path` as { path, ino, ctimeNs }, or null when there is none:
+// a file made at the same path later is another (its inode or its change
+// time differs).
+export function fileIdentity(path) {
   try {
-    return Number(readFileSync(lock, 'utf8').trim());
+    const { ino, ctimeNs } = statSync(path, { bigint: true });
+    return { path, ino, ctimeNs };
   } catch {
     return null;
   }
 }
 
+export const sameFile = (a, b) => !!a && !!b && a.path === b.path && a.ino === b.ino && a.ctimeNs === b.ctimeNs;
+
 // Whether the process `pid` is running, another user's as well. What is no
-// process id (null, or the 0 of an empty lock file) names none.
+// process id names none.
 export function isRunning(pid) {
   if (!Number.isInteger(pid) || pid <= 0) return false;
   try {
@@ -190,27 +188,27 @@ export function isRunning(pid) {
 // The X servers of the window's process group.
 const xServers = (group) => groupProcesses(group).filter((p) => p.name === 'Xvfb').map((p) => p.pid);
 
-// Waits until the X servers `servers` have gone: xvfb-run stops its server
-// once the command it runs has ended, and the server removes its lock file
-// and socket on its way out. The deadline is short, as nothing is awaited
-// by then but the server's own end.
+// Waits until the X servers `servers` have gone: the display's helper stops
+// its server once the command it runs has ended, and the server removes its
+// socket on its way out. The deadline is short, as nothing is awaited by
+// then but the server's own end.
 function serversGone(servers) {
   return until(() => !servers.some(isRunning), `the X servers ${servers.join(', ')} ending`, { ms: 10000 }).catch(() => {});
 }
 
-// What a killed X server of `servers` left behind: the lock file of each
-// display still held by one of them (every one has ended by now), and the
-// socket beside it. A lock that another server has taken since stays; one
-// removed meanwhile names no holder.
-function removeDisplayFiles(servers) {
-  for (const name of readdirSync('/tmp')) {
-    const n = /^\.X(\d+)-lock$/.exec(name)?.[1];
-    if (n === undefined) continue;
-    const [lock, socket] = displayFiles(n);
-    if (!servers.includes(lockHolder(lock))) continue;
-    rmSync(socket, { force: true });
-    rmSync(lock, { force: true });
+// The socket of the window's display as its server made it, read while that
+// server runs (once it has ended, another server may take the number and
+// make a socket of its own there), or null when the display is not known or
+// its server has ended.
+function ownSocket(window) {
+  let name;
+  try {
+    name = readFileSync(window.displayNote, 'utf8').split('\n')[0];
+  } catch {
+    return null;
   }
+  const socket = fileIdentity(displaySocket(name));
+  return window.servers.some(isRunning) ? socket : null;
 }
 
 function removeFolder(dir) {
@@ -222,15 +220,17 @@ function removeFolder(dir) {
   }
 }
 
-// Ends every process of the window that is still running, and clears
-// what a display killed with them left.
+// Ends every process of the window that is still running, and removes the
+// socket a display killed with them left, unless another server has made
+// one of its own there since.
 async function killWindow(window) {
   if (!window.servers.length) window.servers = xServers(window.group);
+  window.socket ??= ownSocket(window);
   try { process.kill(-window.group, 'SIGKILL'); } catch {}
   try {
     await groupGone(window.group);
   } finally {
-    removeDisplayFiles(window.servers);
+    if (window.socket && sameFile(window.socket, fileIdentity(window.socket.path))) rmSync(window.socket.path, { force: true });
   }
 }
 
@@ -246,7 +246,7 @@ async function cleanUp(window, server, folder) {
 }
 
 // Settles once every process of the window has gone. The host ends as its
-// session does, and its display then ends as xvfb-run ends it; what is
+// session does, and its display then ends as its helper ends it; what is
 // still running a little later is killed.
 async function closeSession(window, connection, server, folder) {
   connection.end();
@@ -365,8 +365,9 @@ async function startSession({ files = [], timeoutMs = 120000, env = {}, wm = fal
     throw e;
   }
   const display = readDisplay(folder);
-  // The display's command runs: its X server has started.
+  // The page has loaded on the display: its X server runs.
   window.servers = xServers(window.group);
+  window.socket = ownSocket(window);
   const send = driverChannel(connection);
   const ask = async (request) => {
     const doc = await within(send(request), typeof request === 'string' ? 'the page answering' : 'the host answering');
