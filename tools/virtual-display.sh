@@ -97,6 +97,18 @@ if $wm; then
     [ $SECONDS -lt $end ] || fail "openbox did not manage display $DISPLAY within $START_SECONDS s (no _NET_SUPPORTING_WM_CHECK window on its root)"
     sleep 0.05
   done
+  # The first key typed through XTEST once openbox runs has openbox drop all
+  # its key bindings and grab them anew (it is told the keymap changed), and
+  # a key typed meanwhile (Alt+F4, say) misses them. So one key is typed
+  # here, and then openbox is waited for: it handles its events in order,
+  # and it names its desktops again when their names are removed, so once
+  # the names are back it has grabbed its bindings again.
+  xdotool key shift
+  xprop -root -remove _NET_DESKTOP_NAMES
+  until xprop -root _NET_DESKTOP_NAMES 2>/dev/null | grep -q ' = '; do
+    [ $SECONDS -lt $end ] || fail "openbox did not name its desktops again within $START_SECONDS s"
+    sleep 0.05
+  done
 fi
 
 # In the background, so that a signal to this script stops it at once; it
