@@ -34,7 +34,10 @@
 // ("navigations") as "asked <address>" when a navigation's policy is decided
 // (the window's handler has decided it by the time the list is written),
 // "committed <address>" when a document commits and "failed <address>" when
-// a load fails.
+// a load fails. "closeRequests" counts the window manager's requests to
+// close the page's window that reached the host (GTK's delete-event on it,
+// seen before any handler of the host's), and "windowClosed" tells whether
+// that window has been destroyed since.
 #include <gio/gunixsocketaddress.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
@@ -59,6 +62,9 @@ std::string stalls;
 std::vector<std::string> navigations;
 int context_menus = 0;
 std::vector<std::string> downloads;
+int close_requests = 0;
+bool window_closed = false;
+GtkWidget* main_window = nullptr;
 bool started = false;
 WebKitWebView* page = nullptr;
 GSocketConnection* session = nullptr;
@@ -143,6 +149,8 @@ std::string outcome(const std::string& field, const std::string& json) {
   doc += ",\"navigations\":" + json_list(navigations);
   doc += ",\"contextMenus\":" + std::to_string(context_menus);
   doc += ",\"downloads\":" + json_list(downloads);
+  doc += ",\"closeRequests\":" + std::to_string(close_requests);
+  doc += std::string(",\"windowClosed\":") + (window_closed ? "true" : "false");
   return doc + ",\"toplevels\":" + toplevels() + ",\"menus\":" + menus() + "}\n";
 }
 
@@ -300,6 +308,16 @@ gboolean on_context_menu(GSignalInvocationHint*, guint, const GValue* params, gp
   return TRUE;
 }
 
+gboolean on_delete_event(GSignalInvocationHint*, guint, const GValue* params, gpointer) {
+  if (main_window && g_value_get_object(&params[0]) == main_window) ++close_requests;
+  return TRUE;
+}
+
+void on_main_window_destroyed(GtkWidget*, gpointer) {
+  window_closed = true;
+  main_window = nullptr;
+}
+
 gboolean on_load_failed(GSignalInvocationHint*, guint, const GValue* params, gpointer) {
   if (g_value_get_object(&params[0]) == page)
     navigations.push_back(std::string("failed ") + g_value_get_string(&params[2]));
@@ -319,6 +337,9 @@ gboolean on_load_changed(GSignalInvocationHint*, guint, const GValue* params, gp
   g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
   g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_file_chooser), nullptr);
   page = view;
+  main_window = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  g_signal_connect(main_window, "destroy", G_CALLBACK(on_main_window_destroyed), nullptr);
+  g_signal_add_emission_hook(g_signal_lookup("delete-event", GTK_TYPE_WIDGET), 0, on_delete_event, nullptr, nullptr);
   last_tick = g_get_monotonic_time();
   g_timeout_add(10, on_tick, nullptr);
   start_session();

@@ -35,8 +35,12 @@
 // the window's process has ended. The window's end rejects every other call
 // as a lost answer; `w.closeByKeys('alt+F4')` is the one whose outcome it is:
 // it types the keys and settles with the exit code once the window has
-// ended, or rejects when it is still open at the deadline. xdotool may fail
-// or return after the window is gone; only the window's end counts.
+// ended, or rejects at once when the window manager's request to close the
+// window reached it and left it open, and when the program still runs at
+// the deadline. xdotool may fail or return after the window is gone; only
+// the window's end counts. `w.closeRequests` counts the requests to close
+// the window that reached the host, and `w.windowClosed` tells whether the
+// window has closed.
 // `w.toplevels` (and the answer's `toplevels`) lists the host's visible GTK
 // windows as "<type> <title>", read in the host as the last body answered,
 // so that a dialog the host was made to open is seen without waiting on the
@@ -293,6 +297,8 @@ const firstReport = () => ({
   navigations: [],
   contextMenus: 0,
   downloads: [],
+  closeRequests: 0,
+  windowClosed: false,
 });
 const REPORTED = Object.keys(firstReport());
 
@@ -307,20 +313,27 @@ function runXdotool(env, args) {
 }
 
 // Types `keys` on the window's display and settles with the host's exit
-// code once the window has ended, or rejects when it is still open after
-// `timeoutMs`.
-async function closeByKeys(window, env, timeoutMs, keys) {
+// code once the window has ended. It asks the host meanwhile whether the
+// window manager's close request has reached the window: GTK closes a
+// window as it handles the request, so a window that is still open once the
+// host answers after one has been refused it, and that fails at once. What
+// is still running after `timeoutMs` fails too, saying whether a request
+// came and whether the window closed.
+async function closeByKeys(window, session, timeoutMs, keys) {
   let typed = null;
-  execFile('xdotool', ['key', ...keys.map(String)], { env }, (e, out, err) => {
+  execFile('xdotool', ['key', ...keys.map(String)], { env: session.env }, (e, out, err) => {
     if (e) typed = (err || e.message).trim();
   });
-  let timer;
-  const late = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error(
-      `the window was still open ${timeoutMs} ms after the keys ${keys.join(' ')}` +
-      (typed ? ` (xdotool: ${typed})` : '') + `\n${window.log}`)), timeoutMs);
-  });
-  return Promise.race([window.ended, late]).finally(() => clearTimeout(timer));
+  const ended = window.ended.then((code) => ({ code }));
+  const seen = await until(async () => {
+    const end = await Promise.race([ended, session.readHost().then(() => null, () => null)]);
+    return end ?? (session.closeRequests > 0 && !session.windowClosed && { refused: true });
+  }, `the window ending after the keys ${keys.join(' ')}`, { ms: timeoutMs }).catch(() => ({ late: true }));
+  if ('code' in seen) return seen.code;
+  const what = seen.refused ? `the window was asked to close by the keys ${keys.join(' ')} and stayed open`
+    : session.windowClosed ? `the window closed after the keys ${keys.join(' ')}, and its program was still running ${timeoutMs} ms after them`
+      : `no request to close the window reached it within ${timeoutMs} ms after the keys ${keys.join(' ')}`;
+  throw new Error(what + (typed ? ` (xdotool: ${typed})` : '') + `\n${window.log}`);
 }
 
 export async function runInWindow(body, options = {}) {
@@ -386,7 +399,7 @@ async function startSession({ files = [], timeoutMs = 120000, env = {}, wm = fal
     readHost: () => ask({}),
     download: (address) => ask({ download: address }),
     xdotool: (...args) => within(runXdotool(display.env, args), `xdotool ${args[0]}`),
-    closeByKeys: (...keys) => closeByKeys(window, display.env, timeoutMs, keys),
+    closeByKeys: (...keys) => closeByKeys(window, session, timeoutMs, keys),
     close: () => closeSession(window, connection, server, folder),
   };
   return session;
