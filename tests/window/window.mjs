@@ -272,6 +272,9 @@ function driverChannel(connection) {
   let buffered = '';
   const waiting = [];
   connection.setEncoding('utf8');
+  // A host that ends with a request on its way resets the connection: that
+  // is the window's end, which every call waiting for an answer meets.
+  connection.on('error', () => {});
   connection.on('data', (d) => {
     buffered += d;
     for (let nl; (nl = buffered.indexOf('\n')) >= 0; buffered = buffered.slice(nl + 1)) {
