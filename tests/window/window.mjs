@@ -179,7 +179,7 @@ export const sameFile = (a, b) => !!a && !!b && a.path === b.path && a.ino === b
 
 // Whether the process `pid` is running, another user's as well. What is no
 // process id names none.
-export function isRunning(pid) {
+function isRunning(pid) {
   if (!Number.isInteger(pid) || pid <= 0) return false;
   try {
     process.kill(pid, 0);
