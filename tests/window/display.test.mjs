@@ -1,10 +1,13 @@
 // A window's virtual display ends with it, however the window ends: no
 // socket of its X server is left in /tmp, where a program given that display
-// would connect to nothing. Displays started at the same moment each take a
-// number of their own and let in only their own key.
+// would connect to nothing, and no private folder of its authority file.
+// Displays started at the same moment each take a number of their own and
+// let in only their own key.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { openWindow, displaySocket, fileIdentity, sameFile } from './window.mjs';
 import { hostUnder } from './process-time.mjs';
@@ -25,10 +28,11 @@ const ENDINGS = {
 };
 
 for (const [ending, end] of Object.entries(ENDINGS)) {
-  test(`a window that ${ending} leaves no socket of its display`, async () => {
+  test(`a window that ${ending} leaves no socket or folder of its display`, async () => {
     let group;
     const w = await openWindow({ wm: true, onStart: (pid) => (group = pid) });
     const socket = fileIdentity(displaySocket(w.display));
+    const folder = dirname(w.env.XAUTHORITY);
     try {
       assert.ok(socket, `display ${w.display} has its socket while it runs`);
       await until(() => hostUnder(group), 'the host process');
@@ -39,6 +43,7 @@ for (const [ending, end] of Object.entries(ENDINGS)) {
     // Another window's server may have taken the number since, with a
     // socket of its own.
     assert.ok(!sameFile(socket, fileIdentity(socket.path)), `${socket.path} is left after the window's display ended`);
+    assert.ok(!existsSync(folder), `${folder} is left after the window's display ended`);
   });
 }
 
@@ -47,7 +52,8 @@ for (const [ending, end] of Object.entries(ENDINGS)) {
 // so far.
 function display(script) {
   const child = spawn('bash', [VIRTUAL_DISPLAY, 'sh', '-c', script], { detached: true, stdio: ['pipe', 'pipe', 'pipe'] });
-  const d = { child, out: '', ended: new Promise((resolve) => child.on('exit', resolve)) };
+  const d = { child, out: '', exited: false, ended: new Promise((resolve) => child.on('exit', resolve)) };
+  d.ended.then(() => (d.exited = true));
   child.stdout.on('data', (b) => (d.out += b));
   child.stderr.on('data', (b) => (d.out += b));
   return d;
@@ -62,7 +68,8 @@ test('displays started at the same moment each take a number of their own, which
     XAUTHORITY=/dev/null xdpyinfo >/dev/null 2>&1 && echo "no key: in" || echo "no key: refused"
     read -r _`));
   try {
-    await until(() => displays.every((d) => d.out.includes('no key:')), 'every display answering', { ms: 120000 });
+    // A display that ends before it has answered has failed: its output says how.
+    await until(() => displays.every((d) => d.out.includes('no key:') || d.exited), 'every display answering', { ms: 120000 });
     const seen = displays.map((d) => d.out.replace(/^display :\d+$/m, 'display').trim());
     assert.deepEqual(seen, displays.map(() => 'display\nown key: in\nno key: refused'));
     const names = displays.map((d) => /^display (:\d+)$/m.exec(d.out)[1]);

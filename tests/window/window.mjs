@@ -61,7 +61,7 @@ import { execFile, spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { basename, dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { until } from './wait.mjs';
 import { groupProcesses } from './process-time.mjs';
@@ -200,18 +200,24 @@ function serversGone(servers) {
   return until(() => !servers.some(isRunning), `the X servers ${servers.join(', ')} ending`, { ms: 10000 }).catch(() => {});
 }
 
+// The display's name and authority file as its helper noted them down
+// when its server started listening, or null before then.
+function displayNote(window) {
+  try {
+    const [name, xauthority] = readFileSync(window.displayNote, 'utf8').split('\n');
+    return { name, xauthority };
+  } catch {
+    return null;
+  }
+}
+
 // The socket of the window's display as its server made it, read while that
 // server runs (once it has ended, another server may take the number and
 // make a socket of its own there), or null when the display is not known or
 // its server has ended.
 function ownSocket(window) {
-  let name;
-  try {
-    name = readFileSync(window.displayNote, 'utf8').split('\n')[0];
-  } catch {
-    return null;
-  }
-  const socket = fileIdentity(displaySocket(name));
+  const note = displayNote(window);
+  const socket = note && fileIdentity(displaySocket(note.name));
   return window.servers.some(isRunning) ? socket : null;
 }
 
@@ -224,17 +230,21 @@ function removeFolder(dir) {
   }
 }
 
-// Ends every process of the window that is still running, and removes the
-// socket a display killed with them left, unless another server has made
-// one of its own there since.
+// Ends every process of the window that is still running, and removes what
+// a display helper killed with them leaves: its server's socket (unless
+// another server has made one of its own there since) and its private
+// folder, the one of its authority file.
 async function killWindow(window) {
   if (!window.servers.length) window.servers = xServers(window.group);
   window.socket ??= ownSocket(window);
+  const note = displayNote(window);
   try { process.kill(-window.group, 'SIGKILL'); } catch {}
   try {
     await groupGone(window.group);
   } finally {
     if (window.socket && sameFile(window.socket, fileIdentity(window.socket.path))) rmSync(window.socket.path, { force: true });
+    const folder = note && dirname(note.xauthority);
+    if (folder && basename(folder).startsWith('virelka-display-')) rmSync(folder, { recursive: true, force: true });
   }
 }
 
@@ -259,10 +269,10 @@ async function closeSession(window, connection, server, folder) {
   await cleanUp(window, server, folder);
 }
 
-// The display the window runs on, as its command noted it down, and the
+// The display the window runs on, as its helper noted it down, and the
 // environment for other programs to run on it.
-function readDisplay(folder) {
-  const [name, xauthority] = readFileSync(folder.displayNote, 'utf8').split('\n');
+function readDisplay(window) {
+  const { name, xauthority } = displayNote(window);
   return { name, env: { ...process.env, DISPLAY: name, XAUTHORITY: xauthority } };
 }
 
@@ -380,7 +390,7 @@ async function startSession({ files = [], timeoutMs = 120000, env = {}, wm = fal
     await cleanUp(window, server, folder).catch(() => {});
     throw e;
   }
-  const display = readDisplay(folder);
+  const display = readDisplay(window);
   // The page has loaded on the display: its X server runs.
   window.servers = xServers(window.group);
   window.socket = ownSocket(window);
