@@ -8,8 +8,7 @@
 # moment never share a number; each has an authority cookie of its own, in
 # a private folder. COMMAND runs with DISPLAY and XAUTHORITY naming it.
 # --wm starts openbox first and waits until it manages the display, so that
-# windows can be activated, focused and resized as on a desktop, and keys
-# typed through XTEST (xdotool) reach openbox's bindings. --note
+# windows can be activated, focused and resized as on a desktop. --note
 # writes the display's name and authority file, one a line, to FILE as soon
 # as the server listens.
 #
@@ -95,18 +94,6 @@ if $wm; then
       fail "openbox ended (exit $rc) before it managed display $DISPLAY"
     fi
     [ $SECONDS -lt $end ] || fail "openbox did not manage display $DISPLAY within $START_SECONDS s (no _NET_SUPPORTING_WM_CHECK window on its root)"
-    sleep 0.05
-  done
-  # The first key typed through XTEST once openbox runs has openbox drop all
-  # its key bindings and grab them anew (it is told the keymap changed), and
-  # a key typed meanwhile (Alt+F4, say) misses them. So one key is typed
-  # here, and then openbox is waited for: it handles its events in order,
-  # and it names its desktops again when their names are removed, so once
-  # the names are back it has grabbed its bindings again.
-  xdotool key shift
-  xprop -root -remove _NET_DESKTOP_NAMES
-  until xprop -root _NET_DESKTOP_NAMES 2>/dev/null | grep -q ' = '; do
-    [ $SECONDS -lt $end ] || fail "openbox did not name its desktops again within $START_SECONDS s"
     sleep 0.05
   done
 fi
