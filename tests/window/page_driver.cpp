@@ -11,6 +11,9 @@
 // The process ends when the socket closes. A line holding a JSON object
 // instead is answered at once by the host, without the page (which does not
 // answer while a menu of the view is open), as a body returning nothing;
+// {"sync": true} has the host first wait until the X server has handled
+// all it asked of it, and handle every event that came before, so that a
+// key the server has taken by then has reached the window if it is to;
 // {"download": "<address>"} has the view download that address first
 // (webkit_web_view_download_uri), as the engine's own downloads start; each
 // such download is listed ("downloads") once it has ended, as "cancelled
@@ -34,7 +37,11 @@
 // ("navigations") as "asked <address>" when a navigation's policy is decided
 // (the window's handler has decided it by the time the list is written),
 // "committed <address>" when a document commits and "failed <address>" when
-// a load fails. "closeRequests" counts the window manager's requests to
+// a load fails. "keys" lists the names of the keys pressed in the page's
+// window (as GTK names them, "Tab", "F4", "Alt_L"), each as the window
+// gets it, before the view does (one the page leaves unhandled comes back
+// to the window and is listed again); a key the window manager takes is
+// not among them. "closeRequests" counts the window manager's requests to
 // close the page's window that reached the host (GTK's delete-event on it,
 // seen before any handler of the host's), and "windowClosed" tells whether
 // that window has been destroyed since.
@@ -62,6 +69,7 @@ std::string stalls;
 std::vector<std::string> navigations;
 int context_menus = 0;
 std::vector<std::string> downloads;
+std::vector<std::string> keys;
 int close_requests = 0;
 bool window_closed = false;
 GtkWidget* main_window = nullptr;
@@ -149,6 +157,7 @@ std::string outcome(const std::string& field, const std::string& json) {
   doc += ",\"navigations\":" + json_list(navigations);
   doc += ",\"contextMenus\":" + std::to_string(context_menus);
   doc += ",\"downloads\":" + json_list(downloads);
+  doc += ",\"keys\":" + json_list(keys);
   doc += ",\"closeRequests\":" + std::to_string(close_requests);
   doc += std::string(",\"windowClosed\":") + (window_closed ? "true" : "false");
   return doc + ",\"toplevels\":" + toplevels() + ",\"menus\":" + menus() + "}\n";
@@ -223,9 +232,23 @@ void on_request(GObject*, GAsyncResult* result, gpointer) {
       g_free(uri);
       g_object_unref(address);
     }
+    const bool sync = jsc_value_object_has_property(body, "sync");
     g_object_unref(body);
     g_object_unref(context);
-    answer(outcome("value", "null"));
+    if (!sync) {
+      answer(outcome("value", "null"));
+      return;
+    }
+    // The events the server sent before its answer are queued by now, and
+    // handled before anything of a lower priority runs.
+    gdk_display_sync(gdk_display_get_default());
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer) {
+          answer(outcome("value", "null"));
+          return G_SOURCE_REMOVE;
+        },
+        nullptr, nullptr);
     return;
   }
   if (!body || !jsc_value_is_string(body)) _exit(1);
@@ -313,6 +336,14 @@ gboolean on_delete_event(GSignalInvocationHint*, guint, const GValue* params, gp
   return TRUE;
 }
 
+gboolean on_key_press(GSignalInvocationHint*, guint, const GValue* params, gpointer) {
+  if (!main_window || g_value_get_object(&params[0]) != main_window) return TRUE;
+  const auto* event = static_cast<const GdkEventKey*>(g_value_get_boxed(&params[1]));
+  const gchar* name = gdk_keyval_name(event->keyval);
+  keys.emplace_back(name ? name : "");
+  return TRUE;
+}
+
 void on_main_window_destroyed(GtkWidget*, gpointer) {
   window_closed = true;
   main_window = nullptr;
@@ -340,6 +371,7 @@ gboolean on_load_changed(GSignalInvocationHint*, guint, const GValue* params, gp
   main_window = gtk_widget_get_toplevel(GTK_WIDGET(view));
   g_signal_connect(main_window, "destroy", G_CALLBACK(on_main_window_destroyed), nullptr);
   g_signal_add_emission_hook(g_signal_lookup("delete-event", GTK_TYPE_WIDGET), 0, on_delete_event, nullptr, nullptr);
+  g_signal_add_emission_hook(g_signal_lookup("key-press-event", GTK_TYPE_WIDGET), 0, on_key_press, nullptr, nullptr);
   last_tick = g_get_monotonic_time();
   g_timeout_add(10, on_tick, nullptr);
   start_session();

@@ -310,6 +310,7 @@ const firstReport = () => ({
   navigations: [],
   contextMenus: 0,
   downloads: [],
+  keys: [],
   closeRequests: 0,
   windowClosed: false,
 });
@@ -325,21 +326,45 @@ function runXdotool(env, args) {
   );
 }
 
-// Types `keys` on the window's display and settles with the host's exit
-// code once the window has ended. It asks the host meanwhile whether the
-// window manager's close request has reached the window: GTK closes a
-// window as it handles the request, so a window that is still open once the
-// host answers after one has been refused it, and that fails at once. What
-// is still running after `timeoutMs` fails too, saying whether a request
-// came and whether the window closed.
+// How many times closeByKeys types its keys when the window, not the window
+// manager, gets them.
+const CLOSE_TYPINGS = 5;
+
+// xdotool's error, or null, once it has typed `keys` on the display `env`
+// names: the server has handled them by the time it has ended.
+const typeKeys = (env, keys) => new Promise((resolve) =>
+  execFile('xdotool', ['key', ...keys], { env }, (e, out, err) => resolve(e ? (err || e.message).trim() : null)));
+
+// Types `keys` (such as 'alt+F4') on the window's display and settles with
+// the host's exit code once the window has ended. When the window itself
+// got the keys, the window manager cannot have taken them (a window manager
+// that is grabbing its keys anew lets them pass), and they are typed again,
+// up to CLOSE_TYPINGS times; the host is asked once the server has handled
+// them. Then the host is asked meanwhile whether the window manager's close
+// request has reached the window: GTK closes a window as it handles the
+// request, so a window still open once the host answers after one has
+// refused it, and that fails at once. What is still running after
+// `timeoutMs` fails too, saying whether a request came and whether the
+// window closed.
 async function closeByKeys(window, session, timeoutMs, keys) {
-  let typed = null;
-  execFile('xdotool', ['key', ...keys.map(String)], { env: session.env }, (e, out, err) => {
-    if (e) typed = (err || e.message).trim();
-  });
   const ended = window.ended.then((code) => ({ code }));
+  const untilEnded = (promise) => Promise.race([ended, promise.then(() => null, () => null)]);
+  const names = keys.map((k) => String(k).split('+').at(-1));
+  let typed;
+  for (let typings = 1; ; typings++) {
+    let end = await untilEnded(session.readHost());
+    if (end) return end.code;
+    const before = session.keys.length;
+    typed = await typeKeys(session.env, keys.map(String));
+    end = await untilEnded(session.syncHost());
+    if (end) return end.code;
+    if (!session.keys.slice(before).some((k) => names.includes(k))) break;
+    if (typings === CLOSE_TYPINGS) {
+      throw new Error(`the window itself got the keys ${keys.join(' ')} each of ${typings} times, never the window manager\n${window.log}`);
+    }
+  }
   const seen = await until(async () => {
-    const end = await Promise.race([ended, session.readHost().then(() => null, () => null)]);
+    const end = await untilEnded(session.readHost());
     return end ?? (session.closeRequests > 0 && !session.windowClosed && { refused: true });
   }, `the window ending after the keys ${keys.join(' ')}`, { ms: timeoutMs }).catch(() => ({ late: true }));
   if ('code' in seen) return seen.code;
@@ -410,6 +435,7 @@ async function startSession({ files = [], timeoutMs = 120000, env = {}, wm = fal
     setFiles: (paths) => writeFileList(folder.fileList, paths),
     run: (body) => ask(body),
     readHost: () => ask({}),
+    syncHost: () => ask({ sync: true }),
     download: (address) => ask({ download: address }),
     xdotool: (...args) => within(runXdotool(display.env, args), `xdotool ${args[0]}`),
     closeByKeys: (...keys) => closeByKeys(window, session, timeoutMs, keys),
