@@ -13,6 +13,9 @@ packages=(
   clang-format
   # what the exported Python script runs on; a page test runs it
   python3-sklearn python3-pandas
+  # the window read as a screen reader reads it: a session bus, the
+  # accessibility bus and its registry, and a reader of it
+  dbus at-spi2-core python3-pyatspi
 )
 
 missing=()

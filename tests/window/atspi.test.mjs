@@ -1,0 +1,171 @@
+// The shipped window as a screen reader reads it over AT-SPI: every control
+// named, the status texts in live regions, the drawings as named images, the
+// two tabs as page tabs, and what a run, a prediction and the quiz change
+// announced, in the states a student goes through.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { openWindow } from './window.mjs';
+import { until, UNTIL } from './wait.mjs';
+import { startAccessibilityBus, startReader } from './atspi.mjs';
+
+// What a screen reader offers as a control to operate: each needs a name.
+const CONTROL_ROLES = new Set(['push button', 'toggle button', 'check box', 'radio button', 'combo box', 'entry', 'text',
+  'password text', 'spin button', 'slider', 'page tab', 'link', 'menu item', 'list box']);
+// The engine's own words for a file input without a name of its own.
+const ENGINE_FILE_LABELS = ['Choose File', 'No file chosen'];
+
+const describe = (n) => `${n.role} ${JSON.stringify(n.name)} ${JSON.stringify(n.attributes)}`;
+const byId = (nodes, id) => nodes.find((n) => n.attributes.id === id);
+const inside = (nodes, n, id) => n.ancestors.some((i) => nodes[i].attributes.id === id);
+
+// The focusable controls that a screen reader would read out without a name.
+function unnamedControls(nodes) {
+  return nodes.filter((n) => CONTROL_ROLES.has(n.role) && n.states.includes('focusable'))
+    .filter((n) => !n.name.trim() || ENGINE_FILE_LABELS.includes(n.name.trim()))
+    .map(describe);
+}
+
+// How each element of `ids` announces a change: its politeness, or what
+// keeps it from being heard.
+function liveness(nodes, ids) {
+  return Object.fromEntries(ids.map((id) => {
+    const n = byId(nodes, id);
+    return [id, !n ? 'not in the tree' : n.attributes.live || n.attributes['container-live'] || 'not live'];
+  }));
+}
+
+const isLive = (politeness) => politeness === 'polite' || politeness === 'assertive';
+
+// Every drawing as an image with its name and description: the chart, the
+// trained tree and the explanatory tree (the svg of its panel).
+function drawings(nodes) {
+  const images = nodes.filter((n) => n.role === 'image');
+  const find = (test) => {
+    const n = images.find(test);
+    return n ? `${n.name} ${n.description} ${n.imageDescription || ''}`.trim() : null;
+  };
+  return {
+    chart: find((n) => n.attributes.id === 'chart'),
+    explainer: find((n) => n.attributes.tag === 'svg' && inside(nodes, n, 'classificationTreePanel')),
+    trained: find((n) => n.attributes.id === 'trainedTreeSvg'),
+  };
+}
+
+// The page tab lists and their tabs: name and whether selected.
+function tabLists(nodes) {
+  return nodes.map((n, i) => [n, i]).filter(([n]) => n.role === 'page tab list').map(([, i]) =>
+    nodes.filter((t) => t.role === 'page tab' && t.ancestors.includes(i)).map((t) => ({ name: t.name, selected: t.states.includes('selected') })));
+}
+
+// The window's tree once it has the element `id` in it (the page draws
+// each state before the reader sees it).
+async function treeWith(reader, id) {
+  return until(async () => {
+    const { nodes } = await reader.tree();
+    return nodes.some((n) => n.attributes.id === id) && nodes;
+  }, `the accessible tree holding #${id}`, { ms: 60000 });
+}
+
+// Waits until a text that holds every one of `parts` has been announced
+// in a live region; `seen` gathers what the reader heard since it was made.
+async function heard(reader, seen, parts, what) {
+  await until(async () => {
+    seen.push(...(await reader.events()));
+    return seen.some((e) => parts.every((p) => (e.text || '').includes(p)));
+  }, `${what} announced in a live region (${JSON.stringify(parts)})`, { ms: 30000 }).catch((e) => {
+    throw new Error(`${e.message}\nheard: ${JSON.stringify(seen.map((s) => [s.id, s.live, s.text]))}`);
+  });
+}
+
+test('the window read over AT-SPI: named controls, live status texts, named drawings, page tabs, announcements', { timeout: 300000 }, async (t) => {
+  const bus = await startAccessibilityBus();
+  let w, reader;
+  try {
+    w = await openWindow({ env: bus.env });
+    reader = await startReader(bus);
+
+    await t.test('first load', async () => {
+      const nodes = await treeWith(reader, 'datasetFile');
+      assert.deepEqual(unnamedControls(nodes), []);
+      const file = byId(nodes, 'datasetFile');
+      assert.ok(!ENGINE_FILE_LABELS.includes(file.name), `the file input is read as ${JSON.stringify(file.name)}`);
+      const live = liveness(nodes, ['tip', 'uploadStatus']);
+      assert.ok(Object.values(live).every(isLive), JSON.stringify(live));
+      const { chart, explainer } = drawings(nodes);
+      assert.ok(chart, 'the chart is an image with a name');
+      // The explanatory tree tests its first input column at the root.
+      assert.match(explainer ?? '', /godine/, 'the explanatory tree is an image whose text names its root test');
+      assert.deepEqual(tabLists(nodes), [[{ name: 'Objašnjenje', selected: true }, { name: 'Python kod', selected: false }]]);
+    });
+
+    await t.test('trained: the run heard from start to end, the trained tree an image', async () => {
+      await reader.events();
+      const expected = await w.run(UNTIL + `
+        S.selectedModels = ['logistic', 'dt'];
+        renderModels();
+        $('train').click();
+        await until(() => !trainRunning && S.trained, 'the run ending');
+        const dt = S.results.find((r) => r.modelId === 'dt');
+        const root = dt.model.tree;
+        return {
+          best: M[S.last.modelId].name,
+          score: 'Tačnost na test skupu: ' + pct1(S.last.accuracy),
+          rootColumn: root.leaf ? null : dt.featureNames[root.featureIndex],
+        };
+      `);
+      assert.ok(expected.rootColumn, 'the fixture grows a tree with a split at its root');
+      await heard(reader, [], [expected.best, expected.score], 'the run\'s end and its best result');
+      const nodes = await treeWith(reader, 'trainedTreeSvg');
+      assert.deepEqual(unnamedControls(nodes), []);
+      const live = liveness(nodes, ['tip', 'qfeedback']);
+      assert.ok(Object.values(live).every(isLive), JSON.stringify(live));
+      const { chart, trained } = drawings(nodes);
+      assert.ok(chart, 'the chart is an image with a name');
+      assert.ok(trained?.includes(expected.rootColumn), `the trained tree's text names its root's column ${expected.rootColumn}: ${trained}`);
+    });
+
+    await t.test('prediction made, quiz answered, the code tab chosen', async () => {
+      await reader.events();
+      const { columns, feedback } = await w.run(UNTIL + `
+        $('fillPredictionExample').click();
+        $('predictNewBtn').click();
+        document.querySelector('#qopts button').click();
+        document.querySelector('.tabs [data-tab="code"]').click();
+        return { columns: S.mlData.inputSpecs.map((s) => s.name), feedback: $('qfeedback').textContent };
+      `);
+      const seen = [];
+      await heard(reader, seen, ['Predikcija je izračunata pomoću stvarno obučenih modela.'], 'the prediction');
+      await heard(reader, seen, [feedback], 'the quiz\'s feedback');
+      const nodes = await treeWith(reader, 'predictionMessage');
+      assert.deepEqual(unnamedControls(nodes), []);
+      // Each field of the form is read by its column's name.
+      const fields = nodes.filter((n) => inside(nodes, n, 'predictionForm') && CONTROL_ROLES.has(n.role));
+      assert.deepEqual(fields.map((f) => columns.find((c) => f.name.includes(c)) ?? f.name), columns);
+      const live = liveness(nodes, ['predictionMessage', 'qfeedback']);
+      assert.ok(Object.values(live).every(isLive), JSON.stringify(live));
+      assert.deepEqual(tabLists(nodes), [[{ name: 'Objašnjenje', selected: false }, { name: 'Python kod', selected: true }]]);
+    });
+
+    await t.test('manual parameters, then the lesson answered', async () => {
+      await w.run(`document.querySelector('input[name="paramMode"][value="manual"]').click();`);
+      const manual = await until(async () => {
+        const { nodes } = await reader.tree();
+        return nodes.some((n) => inside(nodes, n, 'params') && n.role === 'entry') && nodes;
+      }, 'the manual parameter fields in the tree', { ms: 60000 });
+      assert.deepEqual(unnamedControls(manual), []);
+      await reader.events();
+      const feedback = await w.run(`document.querySelector('nav button[data-v="learn"]').click();
+        document.querySelector('#learn .quiz button').click();
+        return $('learnFeedback').textContent;`);
+      await heard(reader, [], [feedback], 'the lesson\'s feedback');
+      const nodes = await treeWith(reader, 'learnFeedback');
+      assert.deepEqual(unnamedControls(nodes), []);
+      const live = liveness(nodes, ['learnFeedback']);
+      assert.ok(Object.values(live).every(isLive), JSON.stringify(live));
+    });
+  } finally {
+    await reader?.close();
+    await w?.close();
+    await bus.stop();
+  }
+});
