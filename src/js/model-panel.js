@@ -187,6 +187,9 @@ function modelCard(id) {
       if (!e.repeat) choose();
     });
     card.addEventListener('click', choose);
+  } else {
+    // An inactive control, its checkbox disabled: dimmed on purpose.
+    card.setAttribute('aria-disabled', 'true');
   }
   return card;
 }

@@ -124,7 +124,7 @@ function quiz(gap) {
     b.addEventListener('click', () => {
       const right = b.dataset.c === '1';
       b.classList.add(right ? 'ok' : 'no');
-      feedback.textContent = right ? 'Tačno.' : 'Nije tačno — probaj ponovo.';
+      setStatus(feedback, right ? 'Tačno.' : 'Nije tačno — probaj ponovo.');
     });
     return b;
   }));

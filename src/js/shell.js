@@ -66,26 +66,31 @@ function clearUpload() {
 }
 
 // Status lines are live regions: a screen reader reads a new text politely,
-// an error at once, as an alert.
+// an error at once, as an alert. A new text goes in as a block of its own
+// (`parts` as `fill` takes them): WebKitGTK tells a screen reader of a block
+// added to a live region, not of a text changed in it.
 function markLive(box, error) {
   box.setAttribute('role', error ? 'alert' : 'status');
   box.setAttribute('aria-live', error ? 'assertive' : 'polite');
 }
 
-function setStatus(box, text, error = false) {
+function setStatus(box, parts, error = false) {
   markLive(box, error);
-  box.textContent = text;
+  if (parts === '') box.replaceChildren();
+  else box.replaceChildren(el('div', undefined, typeof parts === 'string' ? [parts] : parts));
 }
 
-// The upload status line is written by the file reader; whatever it says,
-// a failure is heard as an alert and anything else politely.
+// The upload status line is written as plain text by the file reader: each
+// new text is moved into a block of its own, a failure heard as an alert and
+// anything else politely.
 function watchUploadStatus() {
   const line = $('uploadStatus');
-  const mark = () => {
+  const announce = () => {
+    if (![...line.childNodes].some((n) => n.nodeType === Node.TEXT_NODE)) return;
     const text = line.textContent;
-    markLive(line, text.startsWith('Greška: ') || text === READ_FAILED_MESSAGE);
+    setStatus(line, text, text.startsWith('Greška: ') || text === READ_FAILED_MESSAGE);
   };
-  new MutationObserver(mark).observe(line, { childList: true, characterData: true, subtree: true });
+  new MutationObserver(announce).observe(line, { childList: true, characterData: true });
 }
 
 // Small DOM builders: texts always go in as text nodes, never as markup.

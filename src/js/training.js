@@ -164,15 +164,10 @@ async function train() {
 
 // The flow card's tip: what the run trained on, every count in bold.
 function showTrainingTip(models, data) {
-  const tip = $('tip');
-  tip.replaceChildren();
   const parts = ['Stvarno obučeno: ', models, ' modela · train: ', data.trainN, ' redova · test: ', data.testN, ' redova.'];
   const left = omittedRowsParts(data);
   if (left.length) parts.push(' ', ...left);
-  for (const part of parts) {
-    if (typeof part === 'number') tip.appendChild(document.createElement('b')).textContent = String(part);
-    else tip.appendChild(document.createTextNode(part));
-  }
+  setStatus($('tip'), parts.map((part) => (typeof part === 'number' ? bold(String(part)) : part)));
 }
 
 function showTrainingFailure(err) {

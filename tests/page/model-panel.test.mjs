@@ -68,6 +68,7 @@ test('regression shows its own cards; the boosting cards are inert and left out 
     p.click(box(p, id));
     for (const key of ['Enter', ' ']) c.dispatchEvent(new p.window.KeyboardEvent('keydown', { key, bubbles: true }));
     assert.equal(c.hasAttribute('tabindex'), false, 'not focusable');
+    assert.equal(c.getAttribute('aria-disabled'), 'true');
   }
   assert.deepEqual(p.V('S.selectedModels'), ['linear']);
   p.click(p.$('selectAllModels'));
