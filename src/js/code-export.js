@@ -110,11 +110,28 @@ function renderCode() {
   $('code').textContent = pythonScript();
 }
 
-// Tabs: which one is shown is not part of the laboratory state.
+// Tabs: which one is shown is not part of the laboratory state. The shown
+// tab is the selected one and the only one that Tab reaches.
 function showTab(btn) {
-  document.querySelectorAll('.tabs button').forEach((b) => b.classList.remove('on'));
-  btn.classList.add('on');
+  document.querySelectorAll('.tabs button').forEach((b) => {
+    const on = b === btn;
+    b.classList.toggle('on', on);
+    b.setAttribute('aria-selected', String(on));
+    b.tabIndex = on ? 0 : -1;
+  });
   const code = btn.dataset.tab === 'code';
   $('codeTab').classList.toggle('hidden', !code);
   $('explainTab').classList.toggle('hidden', code);
+}
+
+// Left and Right move between the tabs, round the ends, and show the tab
+// they reach.
+function tabKeys(e) {
+  const step = { ArrowLeft: -1, ArrowRight: 1 }[e.key];
+  if (!step || e.altKey || e.ctrlKey || e.metaKey || e.shiftKey) return;
+  const tabs = [...document.querySelectorAll('.tabs button')];
+  const next = tabs[(tabs.indexOf(e.currentTarget) + step + tabs.length) % tabs.length];
+  e.preventDefault();
+  showTab(next);
+  next.focus();
 }

@@ -5,9 +5,9 @@ const CHALLENGE_GOAL = 0.82;
 function learnAns(btn, ok) {
   btn.parentElement.querySelectorAll('button').forEach((b) => b.classList.remove('ok', 'no'));
   btn.classList.add(ok ? 'ok' : 'no');
-  $('learnFeedback').textContent = ok
+  setStatus($('learnFeedback'), ok
     ? 'Tačno. napustio_firmu je vrednost koju želimo da predvidimo.'
-    : 'Ne — to je ulazna promenljiva koju model može koristiti.';
+    : 'Ne — to je ulazna promenljiva koju model može koristiti.');
 }
 
 function renderChallenge() {

@@ -21,6 +21,10 @@ $('datasetFile').addEventListener('change', chooseDatasetFile);
 $('clearCustomData').addEventListener('click', restoreExamples);
 $('reset').addEventListener('click', resetLab);
 document.querySelectorAll('nav button').forEach((b) => b.addEventListener('click', () => showView(b)));
-document.querySelectorAll('.tabs button').forEach((b) => b.addEventListener('click', () => showTab(b)));
+document.querySelectorAll('.tabs button').forEach((b) => {
+  b.addEventListener('click', () => showTab(b));
+  b.addEventListener('keydown', tabKeys);
+});
+watchUploadStatus();
 
 render();

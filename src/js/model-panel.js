@@ -62,6 +62,9 @@ const NO_FIELDS_NOTES = {
   linear: 'Linearna regresija u ovoj osnovnoj vežbi nema obavezne hiperparametre za podešavanje.',
 };
 
+// Element ids are made of a model key and a field name: dt, depth → DtDepth.
+const upperFirst = (text) => text[0].toUpperCase() + text.slice(1);
+
 function paramControl(id, field, value) {
   let control;
   if (field.options) {
@@ -90,8 +93,14 @@ function paramFieldsHtml(id, p) {
   if (Object.hasOwn(PARAM_FIELDS, id)) {
     const grid = el('div', 'form2');
     for (const field of PARAM_FIELDS[id]) {
-      grid.append(el('div', undefined, [el('label', undefined, [field.label]), paramControl(id, field, p[field.p]),
-        el('div', 'param-help', [field.help])]));
+      const control = paramControl(id, field, p[field.p]);
+      const label = el('label', undefined, [field.label]);
+      const help = el('div', 'param-help', [field.help]);
+      control.id = 'param' + upperFirst(id) + upperFirst(field.p);
+      help.id = control.id + 'Help';
+      label.htmlFor = control.id;
+      control.setAttribute('aria-describedby', help.id);
+      grid.append(el('div', undefined, [label, control, help]));
     }
     box.append(grid);
   } else if (Object.hasOwn(NO_FIELDS_NOTES, id)) {
@@ -133,6 +142,9 @@ function makeModelActive(id) {
   renderCode();
 }
 
+// Ids of a model card's texts, for its checkbox's name and description.
+const modelTextId = (kind, id) => 'model' + kind + upperFirst(id);
+
 function modelCard(id) {
   const entry = M[id];
   const selected = S.selectedModels.includes(id);
@@ -147,25 +159,36 @@ function modelCard(id) {
   box.checked = selected;
   box.disabled = !entry.real;
   const badge = entry.real ? el('div', 'engine-badge', ['REAL OFFLINE']) : el('div', 'engine-badge pending', ['NIJE JOŠ U REAL ENGINE-U']);
-  card.append(box, bold(entry.name), el('span', undefined, [entry.sub]), badge);
-  if (selected) card.append(el('div', 'configure', [S.model === id ? 'Podešavaš ovaj model' : 'Klikni naziv za podešavanje']));
-  // The card itself is the checkbox for the keyboard: Space ticks or unticks
-  // it, Enter does what a click on it does. Its box is there for the mouse.
-  card.setAttribute('role', 'checkbox');
-  card.setAttribute('aria-checked', String(selected));
-  box.tabIndex = -1;
-  box.setAttribute('aria-hidden', 'true');
+  const name = bold(entry.name);
+  const sub = el('span', undefined, [entry.sub]);
+  const texts = [[name, 'Name'], [sub, 'Sub'], [badge, 'Badge']];
+  card.append(box, name, sub, badge);
+  if (selected) {
+    const configure = el('div', 'configure', [S.model === id ? 'Podešavaš ovaj model' : 'Klikni naziv za podešavanje']);
+    card.append(configure);
+    texts.push([configure, 'Configure']);
+  }
+  for (const [node, kind] of texts) node.id = modelTextId(kind, id);
+  // The checkbox is the card's one control: it takes the focus, is named by
+  // the model's name and described by the card's other lines. Space ticks or
+  // unticks it; Enter on it and a click on the card choose the model.
+  box.setAttribute('aria-labelledby', name.id);
+  box.setAttribute('aria-describedby', texts.slice(1).map(([node]) => node.id).join(' '));
   if (entry.real) {
     const choose = () => {
       if (S.selectedModels.includes(id)) makeModelActive(id);
       else setModelSelected(id, true);
     };
-    card.tabIndex = 0;
     box.addEventListener('click', (e) => e.stopPropagation());
     box.addEventListener('change', () => setModelSelected(id, box.checked));
+    box.addEventListener('keydown', (e) => {
+      if (e.key !== 'Enter' || e.altKey || e.ctrlKey || e.metaKey) return;
+      e.preventDefault();
+      if (!e.repeat) choose();
+    });
     card.addEventListener('click', choose);
-    onCardKeys(card, choose, () => setModelSelected(id, !S.selectedModels.includes(id)));
   } else {
+    // An inactive control, its checkbox disabled: dimmed on purpose.
     card.setAttribute('aria-disabled', 'true');
   }
   return card;
@@ -253,11 +276,16 @@ function editParam(control) {
   if (card) setParamStatus(card, id);
 }
 
+// The cards are rebuilt: the focus goes to the new button of the same model.
 function resetParams(id) {
+  const hadFocus = document.activeElement?.dataset?.resetModel === id;
   S.params[id] = defaultParams(id);
   markTrainingStale();
   renderParams();
   renderCode();
+  if (!hadFocus) return;
+  const button = [...$('params').querySelectorAll('[data-reset-model]')].find((b) => b.dataset.resetModel === id);
+  if (button) button.focus({ preventScroll: true });
 }
 
 function renderParams() {

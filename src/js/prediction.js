@@ -6,8 +6,11 @@ function trainingStands() {
   return S.trained && !!S.mlData && S.results.length > 0;
 }
 
-function predictionField(input) {
+// The field's label names its control by the column's name (ids count the
+// fields, as a column name may hold any character).
+function predictionField(input, i) {
   const control = input.numeric ? el('input') : el('select');
+  control.id = 'predictionField' + i;
   control.setAttribute('data-predict-feature', input.name);
   let note;
   if (input.numeric) {
@@ -28,7 +31,12 @@ function predictionField(input) {
     }
     note = 'Kategorijska promenljiva';
   }
-  return el('div', 'prediction-field', [el('label', undefined, [input.name]), control, el('div', 'prediction-note', [note])]);
+  const label = el('label', undefined, [input.name]);
+  label.htmlFor = control.id;
+  const noteBox = el('div', 'prediction-note', [note]);
+  noteBox.id = control.id + 'Note';
+  control.setAttribute('aria-describedby', noteBox.id);
+  return el('div', 'prediction-field', [label, control, noteBox]);
 }
 
 // The card and its result area go out of sight until the next successful
@@ -46,7 +54,7 @@ function renderPredictionForm() {
   $('predictionCard').classList.remove('hidden');
   $('predictionForm').replaceChildren(...S.mlData.inputSpecs.map(predictionField));
   $('predictionResults').classList.add('hidden');
-  $('predictionMessage').textContent = '';
+  setStatus($('predictionMessage'), '');
 }
 
 function predictionControls() {
@@ -148,10 +156,10 @@ function predictNewCase() {
     const x = data.encodeNewValues(predictionValuesFromForm());
     showPrediction(predictionEntries(x, data), data.type);
     resultsBox.classList.remove('hidden');
-    message.textContent = 'Predikcija je izračunata pomoću stvarno obučenih modela.';
+    setStatus(message, 'Predikcija je izračunata pomoću stvarno obučenih modela.');
   } catch (err) {
     resultsBox.classList.add('hidden');
-    message.textContent = 'Ne mogu da napravim predikciju: ' + (err instanceof Error ? err.message : String(err));
+    setStatus(message, 'Ne mogu da napravim predikciju: ' + (err instanceof Error ? err.message : String(err)), true);
   }
 }
 
@@ -163,5 +171,5 @@ function fillPredictionExample() {
     if (!control) continue;
     control.value = input.example === undefined ? '' : String(input.example);
   }
-  $('predictionMessage').textContent = 'Popunjen je primer vrednostima iz dataseta. Možeš ih promeniti pre predikcije.';
+  setStatus($('predictionMessage'), 'Popunjen je primer vrednostima iz dataseta. Možeš ih promeniti pre predikcije.');
 }

@@ -33,6 +33,9 @@ const LEGENDS = {
 function renderResults() {
   const empty = $('emptyMetrics');
   empty.className = 'call info';
+  // Only a failed run's message in this box is live (an alert).
+  empty.removeAttribute('role');
+  empty.removeAttribute('aria-live');
   empty.textContent = 'Model još nije obučen.';
   if (!S.trained || !S.results.length) {
     $('results').classList.add('hidden');
@@ -47,10 +50,8 @@ function renderResults() {
   const sorted = rankResults(S.results);
   const best = sorted[0];
 
-  const score = type === 'classification'
-    ? 'Tačnost na test skupu: ' + pct1(best.accuracy)
-    : 'R² na test skupu: ' + best.r2.toFixed(3);
-  fill($('bestSummary'), [el('div', 'call good', ['🏆 ', bold('Najbolji model trenutno: ' + M[best.modelId].name), el('br'), score])]);
+  fill($('bestSummary'), [el('div', 'call good', ['🏆 ', bold('Najbolji model trenutno: ' + M[best.modelId].name), el('br'),
+    bestScoreText(best, type)])]);
 
   renderCompareTable(sorted, RESULT_COLUMNS[type]);
   fill($('compareLegend'), LEGENDS[type].map((t) => el('span', undefined, [t])));
@@ -60,6 +61,12 @@ function renderResults() {
   quiz(best.train - best.test);
   renderTrainedDecisionTree();
   chart();
+}
+
+function bestScoreText(best, type) {
+  return type === 'classification'
+    ? 'Tačnost na test skupu: ' + pct1(best.accuracy)
+    : 'R² na test skupu: ' + best.r2.toFixed(3);
 }
 
 function renderCompareTable(sorted, columns) {
@@ -117,7 +124,7 @@ function quiz(gap) {
     b.addEventListener('click', () => {
       const right = b.dataset.c === '1';
       b.classList.add(right ? 'ok' : 'no');
-      feedback.textContent = right ? 'Tačno.' : 'Nije tačno — probaj ponovo.';
+      setStatus(feedback, right ? 'Tačno.' : 'Nije tačno — probaj ponovo.');
     });
     return b;
   }));
@@ -132,6 +139,7 @@ function chart() {
     svg.setAttribute('viewBox', '0 0 500 230');
     svg.replaceChildren(svgEl('text', { x: 250, y: 115, 'text-anchor': 'middle', fill: '#8a94a5', 'font-size': 12 },
       'Obuči izabrane modele da vidiš poređenje.'));
+    $('chartText').textContent = 'Grafikon je prazan dok se izabrani modeli ne obuče.';
     return;
   }
   const items = S.results;
@@ -165,4 +173,12 @@ function chart() {
   }
   svg.setAttribute('viewBox', `0 0 ${W} ${H}`);
   svg.replaceChildren(...parts);
+  $('chartText').textContent = chartDescription(items);
+}
+
+// What the bars show, in words, for those who cannot see them.
+function chartDescription(items) {
+  const bars = items.map((r) => M[r.modelId].name + ': obuka ' + pct1(r.train) + ', test ' + pct1(r.test));
+  return 'Stubići rezultata na skupu za obuku i na test skupu, po modelu. ' + bars.join('; ') +
+    '. Tačne vrednosti i ostale metrike su u tabeli „Poređenje modela“ u delu Rezultati.';
 }

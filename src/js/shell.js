@@ -26,8 +26,12 @@ function clearResults() {
 const VIEW_TITLES = { lab: 'Vizuelna Virelka', learn: 'Učenje' };
 
 function showView(btn) {
-  document.querySelectorAll('nav button').forEach((b) => b.classList.remove('on'));
+  document.querySelectorAll('nav button').forEach((b) => {
+    b.classList.remove('on');
+    b.removeAttribute('aria-current');
+  });
   btn.classList.add('on');
+  btn.setAttribute('aria-current', 'page');
   const view = btn.dataset.v;
   document.querySelectorAll('.view').forEach((v) => v.classList.remove('on'));
   $(view).classList.add('on');
@@ -61,6 +65,34 @@ function clearUpload() {
   $('uploadStatus').textContent = '';
 }
 
+// Status lines are live regions: a screen reader reads a new text politely,
+// an error at once, as an alert. A new text goes in as a block of its own
+// (`parts` as `fill` takes them): WebKitGTK tells a screen reader of a block
+// added to a live region, not of a text changed in it.
+function markLive(box, error) {
+  box.setAttribute('role', error ? 'alert' : 'status');
+  box.setAttribute('aria-live', error ? 'assertive' : 'polite');
+}
+
+function setStatus(box, parts, error = false) {
+  markLive(box, error);
+  if (parts === '') box.replaceChildren();
+  else box.replaceChildren(el('div', undefined, typeof parts === 'string' ? [parts] : parts));
+}
+
+// The upload status line is written as plain text by the file reader: each
+// new text is moved into a block of its own, a failure heard as an alert and
+// anything else politely.
+function watchUploadStatus() {
+  const line = $('uploadStatus');
+  const announce = () => {
+    if (![...line.childNodes].some((n) => n.nodeType === Node.TEXT_NODE)) return;
+    const text = line.textContent;
+    setStatus(line, text, text.startsWith('Greška: ') || text === READ_FAILED_MESSAGE);
+  };
+  new MutationObserver(announce).observe(line, { childList: true, characterData: true });
+}
+
 // Small DOM builders: texts always go in as text nodes, never as markup.
 function fill(el, parts) {
   el.replaceChildren(...parts.map((p) => (typeof p === 'string' ? document.createTextNode(p) : p)));
@@ -75,8 +107,8 @@ function el(tag, className, parts = []) {
 
 const bold = (text) => el('b', undefined, [text]);
 
-// Pick cards and model cards from the keyboard: Enter and Space on a focused
-// card call `onEnter` and `onSpace`; keys on a control inside it are its own.
+// Pick cards from the keyboard: Enter and Space on a focused card call
+// `onEnter` and `onSpace`; keys on a control inside it are its own.
 function onCardKeys(card, onEnter, onSpace) {
   card.addEventListener('keydown', (e) => {
     if (e.target !== card || e.altKey || e.ctrlKey || e.metaKey) return;
@@ -87,9 +119,10 @@ function onCardKeys(card, onEnter, onSpace) {
   });
 }
 
-// The key of the card in `box` that holds the focus, or null. A rebuild of
-// the box hands the focus back to the new card of that key (refocusCard), so
-// a card chosen from the keyboard does not leave the focus on the page.
+// The key of the card in `box` that holds the focus (itself or its
+// checkbox), or null. A rebuild of the box hands the focus back to the new
+// card of that key (refocusCard), so a card chosen from the keyboard does not
+// leave the focus on the page.
 function focusedCardKey(box) {
   const active = document.activeElement;
   const card = active && box.contains(active) ? active.closest('.pick') : null;
@@ -99,7 +132,8 @@ function focusedCardKey(box) {
 function refocusCard(box, key) {
   if (key === null) return;
   const card = [...box.querySelectorAll('.pick')].find((c) => c.dataset.id === key);
-  if (card && card.tabIndex >= 0) card.focus({ preventScroll: true });
+  const target = card && (card.hasAttribute('tabindex') ? card : card.querySelector('.model-check:not(:disabled)'));
+  if (target) target.focus({ preventScroll: true });
 }
 
 const SVG_NS = 'http://www.w3.org/2000/svg';

@@ -111,9 +111,12 @@ async function train() {
     return;
   }
   const button = $('train');
+  // The disabled button loses the focus; a run started from it gives it back.
+  const startedHere = document.activeElement === button;
   trainRunning = true;
   button.disabled = true;
   button.textContent = '⏳ OBUČAVANJE...';
+  setStatus($('trainStatus'), 'Obučavanje je počelo.');
   try {
     await wait(20);
     const data = buildPreparedData();
@@ -131,6 +134,7 @@ async function train() {
     if (!results.length) {
       clearResults();
       renderResults();
+      setStatus($('trainStatus'), 'Obučavanje je završeno bez rezultata.');
       return;
     }
     S.results = rankResults(results);
@@ -144,6 +148,8 @@ async function train() {
     progress(5);
     $('pMetrics').classList.add('done');
     showTrainingTip(S.results.length, data);
+    setStatus($('trainStatus'), 'Obučavanje je završeno. Najbolji model: ' + M[S.last.modelId].name + ' · ' +
+      bestScoreText(S.last, S.last.type));
   } catch (err) {
     showTrainingFailure(err);
   } finally {
@@ -151,27 +157,26 @@ async function train() {
     button.disabled = S.selectedModels.length === 0;
     renderModels();
     renderParams();
+    const active = document.activeElement;
+    if (startedHere && !button.disabled && (!active || active === document.body)) button.focus();
   }
 }
 
 // The flow card's tip: what the run trained on, every count in bold.
 function showTrainingTip(models, data) {
-  const tip = $('tip');
-  tip.replaceChildren();
   const parts = ['Stvarno obučeno: ', models, ' modela · train: ', data.trainN, ' redova · test: ', data.testN, ' redova.'];
   const left = omittedRowsParts(data);
   if (left.length) parts.push(' ', ...left);
-  for (const part of parts) {
-    if (typeof part === 'number') tip.appendChild(document.createElement('b')).textContent = String(part);
-    else tip.appendChild(document.createTextNode(part));
-  }
+  setStatus($('tip'), parts.map((part) => (typeof part === 'number' ? bold(String(part)) : part)));
 }
 
 function showTrainingFailure(err) {
   clearResults();
   const box = $('emptyMetrics');
   box.className = 'errorbox';
-  box.textContent = 'Ne mogu da obučim modele: ' + (err instanceof Error ? err.message : String(err));
+  // The alert tells that the run has ended, and why without results.
+  $('trainStatus').textContent = '';
+  setStatus(box, 'Ne mogu da obučim modele: ' + (err instanceof Error ? err.message : String(err)), true);
   $('results').classList.add('hidden');
   hidePrediction();
   chart();

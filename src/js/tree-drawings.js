@@ -80,8 +80,17 @@ function explainerSvg(f1, f2, target) {
     if (b.small) out += centredText('tree-small', b.small[1], b.small[2], b.small[0]);
     return out;
   });
-  return svgTag('svg', { viewBox: '0 0 720 330', width: '100%', class: 'tree-explainer' },
-    edges.join('') + branches.join('') + boxes.join(''));
+  return svgTag('svg', {
+    viewBox: '0 0 720 330', width: '100%', class: 'tree-explainer',
+    role: 'img', 'aria-label': 'Primer klasifikacionog drveta', 'aria-describedby': 'classificationTreeText',
+  }, edges.join('') + branches.join('') + boxes.join(''));
+}
+
+// The explainer in words: what its root and its two questions test, and
+// what the leaves give.
+function explainerDescription(f1, f2, target) {
+  return 'Nacrtana su 3 nivoa. Koren proverava uslov za ' + f1 + '; obe grane zatim proveravaju drugi uslov za ' + f2 +
+    '. Četiri lista daju ' + target + ' = klasa A ili ' + target + ' = klasa B.';
 }
 
 function renderClassificationTree() {
@@ -101,7 +110,8 @@ function renderClassificationTree() {
   panel.innerHTML =
     '<h3>Primer kako izgleda klasifikaciono drvo</h3>' +
     '<div class="muted">Ovo je samo edukativni primer grananja. Kada izabereš DT i obučiš modele, stvarno dobijeno drvo biće prikazano u delu Rezultati.</div>' +
-    '<div class="tree-wrap">' + explainerSvg(f1, f2, target) + '</div>' +
+    '<div class="tree-wrap" tabindex="0" role="region" aria-label="Okvir primera drveta">' + explainerSvg(f1, f2, target) + '</div>' +
+    '<p id="classificationTreeText" hidden>' + escapeSvg(explainerDescription(f1, f2, target)) + '</p>' +
     '<div class="call info"><b>Kako da čitaš drvo:</b> počinješ od vrha, proveravaš uslov i pratiš odgovarajuću granu dok ne stigneš do lista sa konačnom klasom.</div>';
 }
 
@@ -180,6 +190,23 @@ function trainedTreeMarkup(record, layout, W) {
   return edges + nodes.join('');
 }
 
+// A count with its noun as Serbian declines it: 1 list, 3 lista, 9 listova.
+function counted(n, one, few, many) {
+  const last = n % 10, tens = n % 100;
+  const word = last === 1 && tens !== 11 ? one : last >= 2 && last <= 4 && (tens < 12 || tens > 14) ? few : many;
+  return n + ' ' + word;
+}
+
+// The trained tree in words: its root's test and how much of it is drawn.
+function trainedTreeDescription(record, { top, leafN, dep }) {
+  const root = top.node;
+  const size = 'Nacrtano je ' + counted(dep, 'nivo', 'nivoa', 'nivoa') + ' i ' + counted(leafN, 'list', 'lista', 'listova') + '. ';
+  if (root.leaf) return size + 'Stablo je jedan list: Klasa: ' + record.classes[root.prediction] + ' (' + nodeStats(root) + ').';
+  const t = root.threshold.toFixed(3);
+  return size + 'Koren proverava ' + record.featureNames[root.featureIndex] + ' ≤ ' + t + ' (' + nodeStats(root) +
+    '): redovi sa „≤ ' + t + '“ idu levo, ostali desno.';
+}
+
 function renderTrainedDecisionTree() {
   const card = $('trainedTreeCard');
   const svg = $('trainedTreeSvg');
@@ -189,6 +216,7 @@ function renderTrainedDecisionTree() {
   if (!ptype || ptype.value !== 'classification' || !record || !record.model || !record.model.tree) {
     card.classList.add('hidden');
     svg.replaceChildren();
+    $('trainedTreeText').textContent = '';
     return;
   }
   card.classList.remove('hidden');
@@ -196,6 +224,7 @@ function renderTrainedDecisionTree() {
   const { W, H } = treeSize(layout.leafN, layout.dep);
   svg.setAttribute('viewBox', `0 0 ${W} ${H}`);
   svg.innerHTML = trainedTreeMarkup(record, layout, W);
+  $('trainedTreeText').textContent = trainedTreeDescription(record, layout);
   const omitted = omittedRowsParts(S.mlData).join('');
   fill($('trainedTreeInfo'), [
     bold('Ovo je stvarno obučeno DT stablo.'),

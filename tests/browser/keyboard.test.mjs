@@ -9,14 +9,17 @@ const browser = await openBrowser();
 const { page } = browser;
 after(() => browser.close());
 
-// The focused element by name: a card by its kind and key, with `!` when it
-// is a boosting card.
+// The focused element by name: a card by its kind and key (a model card
+// when its checkbox has the focus), with `!` when it is a boosting card; the
+// outline is the card's.
 const focused = () => page.evaluate(() => {
   const a = document.activeElement;
+  const card = a.closest('.pick');
   const name = a.matches('#datasets .pick') ? 'dataset:' + a.dataset.id
-    : a.matches('#models .pick') ? 'model:' + a.dataset.id + (a.matches('.unavailable') ? '!' : '')
+    : card && card.matches('#models .pick') ? 'model:' + card.dataset.id + (card.matches('.unavailable') ? '!' : '')
     : a.id || a.tagName.toLowerCase();
-  return { name, visible: a.matches(':focus-visible'), outline: getComputedStyle(a).outlineStyle, checked: a.getAttribute('aria-checked') };
+  return { name, visible: a.matches(':focus-visible'), outline: getComputedStyle(card || a).outlineStyle,
+    checked: a.type === 'checkbox' ? String(a.checked) : a.getAttribute('aria-checked') };
 });
 
 async function tabUntil(stop, max = 80) {
@@ -51,12 +54,12 @@ test('Tab, Enter and Space choose a dataset and a model; the boosting cards are 
     assert.deepEqual(await page.evaluate(() => S.selectedModels), selected, key);
   }
   // Enter on a selected card makes it the one being configured.
-  await page.focus('#models .pick[data-id="linear"]');
+  await page.focus('#models .pick[data-id="linear"] .model-check');
   await page.keyboard.press('Enter');
   assert.deepEqual(await page.evaluate(() => [S.model, document.querySelector('#models .active-config').dataset.id]), ['linear', 'linear']);
   assert.equal((await focused()).name, 'model:linear');
 
-  await page.focus('#models .pick[data-id="dt"]');
+  await page.focus('#models .pick[data-id="dt"] .model-check');
   const rest = await tabUntil((n) => n === 'reset');
   assert.deepEqual(rest.filter((n) => n.startsWith('model:')), ['model:rf', 'model:svr', 'model:knn', 'model:linear']);
   assert.equal(await page.$$eval('#models .unavailable', (cs) => cs.length), 3);

@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadPage } from './harness.mjs';
+import { accessibleDescription, accessibleName } from './accessible.mjs';
 
 const texts = (p, sel) => [...p.document.querySelectorAll(sel)].map((n) => n.textContent);
 const card = (p, id) => p.document.querySelector(`#models .modelpick[data-id="${id}"]`);
@@ -90,20 +91,29 @@ test('the cards name their state and keep the focus through a rebuild', async ()
   assert.deepEqual(picks().map((c) => c[2]), ['false', 'false', 'true']);
   assert.equal(p.document.activeElement, p.document.querySelector('#datasets .pick[data-id="churn"]'));
 
-  const models = () => ['dt', 'logistic'].map((id) => [id, card(p, id).getAttribute('role'), card(p, id).getAttribute('aria-checked'),
-    card(p, id).tabIndex, box(p, id).tabIndex]);
-  assert.deepEqual(models(), [['dt', 'checkbox', 'false', 0, -1], ['logistic', 'checkbox', 'true', 0, -1]]);
-  // Space on the card's own box is the box's: the card does not toggle too.
+  // The card is no control of its own: its checkbox is the one the keyboard
+  // reaches, named by the model and described by the card's other lines.
+  const models = () => ['dt', 'logistic'].map((id) => [id, card(p, id).hasAttribute('role'), card(p, id).hasAttribute('tabindex'),
+    box(p, id).tabIndex, box(p, id).checked, accessibleName(box(p, id)), accessibleDescription(box(p, id))]);
+  assert.deepEqual(models(), [
+    ['dt', false, false, 0, false, 'DT — stablo odlučivanja', 'Pravo CART-stablo u JavaScript-u REAL OFFLINE'],
+    ['logistic', false, false, 0, true, 'Logistička regresija', 'Stvarna softmax logistička regresija REAL OFFLINE Podešavaš ovaj model'],
+  ]);
+  // Space is the checkbox's own (a click); Enter on it chooses as a click on
+  // the card does: on a selected model it makes it the one being configured.
   box(p, 'dt').focus();
-  press(box(p, 'dt'), ' ');
-  assert.deepEqual(p.V('S.selectedModels'), ['logistic']);
-  card(p, 'dt').focus();
-  press(card(p, 'dt'), ' ');
-  assert.deepEqual(models().map((m) => m[2]), ['true', 'true']);
+  p.click(box(p, 'dt'));
+  assert.deepEqual(p.V('S.selectedModels'), ['logistic', 'dt']);
+  assert.equal(p.document.activeElement, box(p, 'dt'), 'the rebuilt card\'s box has the focus');
+  box(p, 'logistic').focus();
+  press(box(p, 'logistic'), 'Enter');
+  assert.deepEqual([p.E('S.model'), p.V('S.selectedModels')], ['logistic', ['logistic', 'dt']]);
+  assert.equal(p.document.activeElement, box(p, 'logistic'));
+  box(p, 'dt').focus();
   // The end of a training rebuilds the cards; the focus stays on the same one.
   await p.E('train()');
   assert.equal(p.E('S.trained'), true);
-  assert.equal(p.document.activeElement, card(p, 'dt'));
+  assert.equal(p.document.activeElement, box(p, 'dt'));
 });
 
 test('rows and cards follow the order of selection; "Izaberi sve" gives registry order', () => {

@@ -73,7 +73,7 @@ test('a run ranks by test score and keeps the selection order on ties', async ()
   assert.equal(E('S.best'), 1);
   assert.equal($('progressText').textContent, '5 / 5');
   assert.ok($('pMetrics').classList.contains('done'));
-  assert.equal($('tip').innerHTML, 'Stvarno obučeno: <b>3</b> modela · train: <b>2</b> redova · test: <b>2</b> redova.');
+  assert.equal($('tip').innerHTML, '<div>Stvarno obučeno: <b>3</b> modela · train: <b>2</b> redova · test: <b>2</b> redova.</div>');
   assert.equal($('train').disabled, false);
   assert.equal($('train').textContent, '▶ OBUČI 3 MODELA');
   // The comparison shows the same order, with only the first marked best.
@@ -204,7 +204,7 @@ test('the first training after load trains the recommended logistic regression',
   page.click($('train'));
   await until(() => E('S.trained'), 'the models trained');
   await until(() => !$('train').disabled, 'the train button enabled again');
-  assert.equal($('tip').innerHTML, 'Stvarno obučeno: <b>1</b> modela · train: <b>112</b> redova · test: <b>28</b> redova.');
+  assert.equal($('tip').innerHTML, '<div>Stvarno obučeno: <b>1</b> modela · train: <b>112</b> redova · test: <b>28</b> redova.</div>');
   assert.equal(E('S.best'), 24 / 28);
   assert.equal(E('S.last.modelId'), 'logistic');
   assert.equal($('train').textContent, '▶ OBUČI 1 MODEL');

@@ -9,7 +9,7 @@ import { UNTIL } from './wait.mjs';
 const WATCH = `
   window.focusName = (n) => !n || !n.matches ? String(n)
     : n.matches('#datasets .pick') ? 'dataset:' + n.dataset.id
-    : n.matches('#models .pick') ? 'model:' + n.dataset.id + (n.matches('.unavailable') ? '!' : '')
+    : n.closest('#models .pick') ? 'model:' + n.closest('.pick').dataset.id + (n.closest('.unavailable') ? '!' : '')
     : n.id || n.tagName.toLowerCase();
   window.focusLog = [];
   document.addEventListener('focusin', (e) => focusLog.push(focusName(e.target)));
@@ -18,8 +18,8 @@ const WATCH = `
 `;
 const FOCUS = `
   const a = document.activeElement;
-  return { name: focusName(a), visible: a.matches(':focus-visible'), outline: getComputedStyle(a).outlineStyle,
-    checked: a.getAttribute('aria-checked') };
+  return { name: focusName(a), visible: a.matches(':focus-visible'), outline: getComputedStyle(a.closest('.pick') || a).outlineStyle,
+    checked: a.type === 'checkbox' ? String(a.checked) : a.getAttribute('aria-checked') };
 `;
 
 // Types the key, then waits until `settled` holds in the page; a key that
