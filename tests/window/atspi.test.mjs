@@ -14,9 +14,13 @@ const CONTROL_ROLES = new Set(['push button', 'toggle button', 'check box', 'rad
 // The engine's own words for a file input without a name of its own.
 const ENGINE_FILE_LABELS = ['Choose File', 'No file chosen'];
 
+const RUN_STARTED = 'Obučavanje je počelo.';
+const RUN_ENDED = 'Obučavanje je završeno.';
+
 const describe = (n) => `${n.role} ${JSON.stringify(n.name)} ${JSON.stringify(n.attributes)}`;
 const byId = (nodes, id) => nodes.find((n) => n.attributes.id === id);
-const inside = (nodes, n, id) => n.ancestors.some((i) => nodes[i].attributes.id === id);
+// The elements whose id starts with `prefix`, in document order.
+const withIdPrefix = (nodes, prefix) => nodes.filter((n) => (n.attributes.id || '').startsWith(prefix));
 
 // The focusable controls that a screen reader would read out without a name.
 function unnamedControls(nodes) {
@@ -37,7 +41,7 @@ function liveness(nodes, ids) {
 const isLive = (politeness) => politeness === 'polite' || politeness === 'assertive';
 
 // Every drawing as an image with its name and description: the chart, the
-// trained tree and the explanatory tree (the svg of its panel).
+// trained tree and the explanatory tree (the one svg without an id).
 function drawings(nodes) {
   const images = nodes.filter((n) => n.role === 'image');
   const find = (test) => {
@@ -46,7 +50,7 @@ function drawings(nodes) {
   };
   return {
     chart: find((n) => n.attributes.id === 'chart'),
-    explainer: find((n) => n.attributes.tag === 'svg' && inside(nodes, n, 'classificationTreePanel')),
+    explainer: find((n) => n.attributes.tag === 'svg' && !n.attributes.id),
     trained: find((n) => n.attributes.id === 'trainedTreeSvg'),
   };
 }
@@ -57,14 +61,20 @@ function tabLists(nodes) {
     nodes.filter((t) => t.role === 'page tab' && t.ancestors.includes(i)).map((t) => ({ name: t.name, selected: t.states.includes('selected') })));
 }
 
-// The window's tree once it has the element `id` in it (the page draws
-// each state before the reader sees it).
-async function treeWith(reader, id) {
+// The window's tree once `ready(nodes)` holds: the engine brings its
+// accessible objects up to date with the page a little after each change.
+async function treeWhere(reader, what, ready) {
+  let last;
   return until(async () => {
     const { nodes } = await reader.tree();
-    return nodes.some((n) => n.attributes.id === id) && nodes;
-  }, `the accessible tree holding #${id}`, { ms: 60000 });
+    last = nodes;
+    return ready(nodes) && nodes;
+  }, what, { ms: 30000 }).catch((e) => {
+    throw new Error(`${e.message}; tabs seen: ${JSON.stringify(last && tabLists(last))}`);
+  });
 }
+
+const treeWith = (reader, id) => treeWhere(reader, `the accessible tree holding #${id}`, (nodes) => !!byId(nodes, id));
 
 // Waits until a text that holds every one of `parts` has been announced
 // in a live region; `seen` gathers what the reader heard since it was made.
@@ -114,7 +124,10 @@ test('the window read over AT-SPI: named controls, live status texts, named draw
         };
       `);
       assert.ok(expected.rootColumn, 'the fixture grows a tree with a split at its root');
-      await heard(reader, [], [expected.best, expected.score], 'the run\'s end and its best result');
+      const seen = [];
+      await heard(reader, seen, [RUN_ENDED, expected.best, expected.score], 'the run\'s end and its best result');
+      const started = seen.findIndex((e) => e.text.includes(RUN_STARTED));
+      assert.ok(started >= 0 && started < seen.findIndex((e) => e.text.includes(RUN_ENDED)), 'the run\'s start heard before its end');
       const nodes = await treeWith(reader, 'trainedTreeSvg');
       assert.deepEqual(unnamedControls(nodes), []);
       const live = liveness(nodes, ['tip', 'qfeedback']);
@@ -136,22 +149,22 @@ test('the window read over AT-SPI: named controls, live status texts, named draw
       const seen = [];
       await heard(reader, seen, ['Predikcija je izračunata pomoću stvarno obučenih modela.'], 'the prediction');
       await heard(reader, seen, [feedback], 'the quiz\'s feedback');
-      const nodes = await treeWith(reader, 'predictionMessage');
+      const codeShown = [[{ name: 'Objašnjenje', selected: false }, { name: 'Python kod', selected: true }]];
+      const nodes = await treeWhere(reader, 'the code tab selected, the prediction message shown',
+        (n) => byId(n, 'predictionMessage') && JSON.stringify(tabLists(n)) === JSON.stringify(codeShown));
       assert.deepEqual(unnamedControls(nodes), []);
       // Each field of the form is read by its column's name.
-      const fields = nodes.filter((n) => inside(nodes, n, 'predictionForm') && CONTROL_ROLES.has(n.role));
-      assert.deepEqual(fields.map((f) => columns.find((c) => f.name.includes(c)) ?? f.name), columns);
+      const fields = withIdPrefix(nodes, 'predictionField').filter((n) => CONTROL_ROLES.has(n.role));
+      const column = (name) => columns.filter((c) => name.includes(c)).sort((a, b) => b.length - a.length)[0] ?? name;
+      assert.deepEqual(fields.map((f) => column(f.name)), columns);
       const live = liveness(nodes, ['predictionMessage', 'qfeedback']);
       assert.ok(Object.values(live).every(isLive), JSON.stringify(live));
-      assert.deepEqual(tabLists(nodes), [[{ name: 'Objašnjenje', selected: false }, { name: 'Python kod', selected: true }]]);
     });
 
     await t.test('manual parameters, then the lesson answered', async () => {
       await w.run(`document.querySelector('input[name="paramMode"][value="manual"]').click();`);
-      const manual = await until(async () => {
-        const { nodes } = await reader.tree();
-        return nodes.some((n) => inside(nodes, n, 'params') && n.role === 'entry') && nodes;
-      }, 'the manual parameter fields in the tree', { ms: 60000 });
+      const manual = await treeWhere(reader, 'the manual parameter fields in the tree',
+        (nodes) => withIdPrefix(nodes, 'param').some((n) => n.role === 'entry'));
       assert.deepEqual(unnamedControls(manual), []);
       await reader.events();
       const feedback = await w.run(`document.querySelector('nav button[data-v="learn"]').click();

@@ -70,6 +70,9 @@ def application():
 
 
 def node(acc, ancestors):
+    # What the library keeps of earlier reads (states, names) is stale once
+    # the page has changed: each object is read afresh.
+    acc.clear_cache()
     states = acc.getState()
     return {
         'role': acc.getRoleName(),

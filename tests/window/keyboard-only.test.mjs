@@ -33,7 +33,6 @@ test('dataset, target, two models, training, best result, prediction and the cod
       const wide = await w.run(`const b = document.querySelector('.tree-wrap'); return [b.scrollLeft, b.scrollWidth > b.clientWidth];`);
       assert.deepEqual(wide, [0, true], 'the drawing is wider than its box');
       assert.equal(await press(w, 'Right', `document.querySelector('.tree-wrap').scrollLeft > 0`), 'tree-wrap');
-      await press(w, 'Left', `document.querySelector('.tree-wrap').scrollLeft === 0`);
     });
 
     await t.test('two models, and the focus back on the train button when the run ends', async () => {

@@ -7,7 +7,7 @@ import { UNTIL } from './wait.mjs';
 export const FOCUS_WATCH = `
   window.focusName = (n) => !n || !n.matches ? String(n)
     : n.matches('#datasets .pick') ? 'dataset:' + n.dataset.id
-    : n.matches('#models .pick') ? 'model:' + n.dataset.id
+    : n.closest('#models .pick') ? 'model:' + n.closest('#models .pick').dataset.id
     : n.matches('[data-tab]') ? 'tab:' + n.dataset.tab
     : n.matches('[data-predict-feature]') ? 'predict:' + n.getAttribute('data-predict-feature')
     : n.matches('#qopts button') ? 'quiz'
