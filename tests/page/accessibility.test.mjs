@@ -72,10 +72,11 @@ test('status texts are live regions, errors alerts; each new text is a block of 
   const live = (id) => [id, p.$(id).getAttribute('role'), p.$(id).getAttribute('aria-live')];
   const polite = ['tip', 'uploadStatus', 'predictionMessage', 'qfeedback', 'learnFeedback', 'trainStatus'];
   assert.deepEqual(polite.map(live), polite.map((id) => [id, 'status', 'polite']));
-  // The text a screen reader is told of: the region's one block.
+  // The texts a screen reader is told of: the region's blocks (anything
+  // else in it is named by its node names).
   const heard = (id) => {
     const kids = [...p.$(id).childNodes];
-    return kids.length === 1 && kids[0].tagName === 'DIV' ? [...live(id), kids[0].textContent] : [...live(id), kids.map((n) => n.nodeName)];
+    return [...live(id), ...(kids.every((n) => n.tagName === 'DIV') ? kids.map((n) => n.textContent) : [kids.map((n) => n.nodeName)])];
   };
 
   p.click(p.document.querySelectorAll('#learn .quiz button')[2]);
@@ -95,16 +96,19 @@ test('status texts are live regions, errors alerts; each new text is a block of 
   await trainToEnd(p);
   assert.deepEqual(heard('emptyMetrics'), ['emptyMetrics', 'alert', 'assertive',
     'Ne mogu da obučim modele: Za regresiju ciljna kolona mora sadržati brojčane vrednosti.']);
+  assert.deepEqual(heard('trainStatus'), ['trainStatus', 'status', 'polite', 'Obučavanje je počelo.']);
   p.change(p.$('ptype'), 'classification');
   assert.deepEqual(live('emptyMetrics'), ['emptyMetrics', null, null]);
 
-  // The run: its start and its end with the best result; the tip's summary.
+  // The next run: its start anew, then its end with the best result after
+  // it, so that a reader busy while it ran still finds the start; the tip's
+  // summary.
   p.change(p.$('missing'), false);
   p.click(p.$('train'));
   assert.deepEqual(heard('trainStatus'), ['trainStatus', 'status', 'polite', 'Obučavanje je počelo.']);
   await until(() => !p.E('trainRunning'), 'the run ending');
   assert.deepEqual(heard('trainStatus'), ['trainStatus', 'status', 'polite',
-    'Obučavanje je završeno. Najbolji model: Logistička regresija · Tačnost na test skupu: 85.7%']);
+    'Obučavanje je počelo.', 'Obučavanje je završeno. Najbolji model: Logistička regresija · Tačnost na test skupu: 85.7%']);
   assert.deepEqual(heard('tip'), ['tip', 'status', 'polite', 'Stvarno obučeno: 1 modela · train: 112 redova · test: 28 redova.']);
 
   p.click(p.$('qopts').querySelector('[data-c="0"]'));
