@@ -74,10 +74,19 @@ function markLive(box, error) {
   box.setAttribute('aria-live', error ? 'assertive' : 'polite');
 }
 
+const statusBlock = (parts) => el('div', undefined, typeof parts === 'string' ? [parts] : parts);
+
 function setStatus(box, parts, error = false) {
   markLive(box, error);
   if (parts === '') box.replaceChildren();
-  else box.replaceChildren(el('div', undefined, typeof parts === 'string' ? [parts] : parts));
+  else box.replaceChildren(statusBlock(parts));
+}
+
+// A further text after the ones shown: a screen reader busy elsewhere when
+// the first came still finds it to read.
+function addStatus(box, parts) {
+  markLive(box, false);
+  box.append(statusBlock(parts));
 }
 
 // The upload status line is written as plain text by the file reader: each

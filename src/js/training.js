@@ -116,6 +116,7 @@ async function train() {
   trainRunning = true;
   button.disabled = true;
   button.textContent = '⏳ OBUČAVANJE...';
+  // Each run starts its announcements anew; its end is added after its start.
   setStatus($('trainStatus'), 'Obučavanje je počelo.');
   try {
     await wait(20);
@@ -134,7 +135,7 @@ async function train() {
     if (!results.length) {
       clearResults();
       renderResults();
-      setStatus($('trainStatus'), 'Obučavanje je završeno bez rezultata.');
+      addStatus($('trainStatus'), 'Obučavanje je završeno bez rezultata.');
       return;
     }
     S.results = rankResults(results);
@@ -148,7 +149,7 @@ async function train() {
     progress(5);
     $('pMetrics').classList.add('done');
     showTrainingTip(S.results.length, data);
-    setStatus($('trainStatus'), 'Obučavanje je završeno. Najbolji model: ' + M[S.last.modelId].name + ' · ' +
+    addStatus($('trainStatus'), 'Obučavanje je završeno. Najbolji model: ' + M[S.last.modelId].name + ' · ' +
       bestScoreText(S.last, S.last.type));
   } catch (err) {
     showTrainingFailure(err);
@@ -175,7 +176,6 @@ function showTrainingFailure(err) {
   const box = $('emptyMetrics');
   box.className = 'errorbox';
   // The alert tells that the run has ended, and why without results.
-  $('trainStatus').textContent = '';
   setStatus(box, 'Ne mogu da obučim modele: ' + (err instanceof Error ? err.message : String(err)), true);
   $('results').classList.add('hidden');
   hidePrediction();

@@ -86,3 +86,31 @@ test('an entry the number field cannot read stops the prediction; "2.5" predicts
     'Ne mogu da napravim predikciju: Vrednost za „povrsina_m2“ nije broj. Decimale piši sa tačkom, npr. 2.5.', false]);
   assert.deepEqual(await outcome('2.5'), [false, 'Predikcija je izračunata pomoću stvarno obučenih modela.', true]);
 });
+
+test('real keys: Return on the train button leaves the focus on it after the run; arrows switch the tabs and scroll the tree box', async () => {
+  await page.click('#reset');
+  await page.focus('#train');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => S.trained && !trainRunning);
+  assert.equal((await focused()).name, 'train');
+
+  await page.focus('#explainTabButton');
+  const tabs = async () => page.evaluate(() => [document.activeElement.id,
+    [...document.querySelectorAll('[role="tab"]')].map((t) => t.getAttribute('aria-selected')).join(' '), $('codeTab').classList.contains('hidden')]);
+  for (const [key, shown] of [['ArrowRight', ['codeTabButton', 'false true', false]], ['ArrowRight', ['explainTabButton', 'true false', true]],
+    ['ArrowLeft', ['codeTabButton', 'false true', false]]]) {
+    await page.keyboard.press(key);
+    assert.deepEqual(await tabs(), shown, key);
+  }
+  // Tab goes from the selected tab into its panel's code box.
+  await page.keyboard.press('Tab');
+  assert.equal((await focused()).name, 'code');
+
+  const box = '#classificationTreePanel .tree-wrap';
+  await page.focus(box);
+  const before = await page.$eval(box, (b) => [b.scrollLeft, b.scrollWidth > b.clientWidth]);
+  assert.deepEqual(before, [0, true]);
+  await page.keyboard.press('ArrowRight');
+  await page.waitForFunction((sel) => document.querySelector(sel).scrollLeft > 0, box);
+  assert.deepEqual(browser.errors, []);
+});
