@@ -3,7 +3,7 @@
 // the window's accessible objects and hears what it announces.
 //
 //   const bus = await startAccessibilityBus();
-//   const w = await openWindow({ env: bus.env });
+//   const w = await openWindow({ env: bus.env, prefix: bus.prefix });
 //   const reader = await startReader(bus);
 //   const { nodes } = await reader.tree();
 //   …
@@ -85,7 +85,10 @@ export async function startAccessibilityBus() {
     // The window and the reader ask the launcher for the accessibility bus.
     await until(() => dbusSend(full, '--dest=org.a11y.Bus', '/org/a11y/bus', 'org.a11y.Bus.GetAddress').then((out) => out.includes('unix:')),
       'the accessibility bus answering on the session bus', { ms: 20000 });
-    return { env, fullEnv: full, stop };
+    // The window runs on this bus alone, whatever accessibility bus the
+    // environment names, and with its toolkit's bridge to it.
+    const prefix = ['env', '-u', 'AT_SPI_BUS_ADDRESS', '-u', 'NO_AT_BRIDGE'];
+    return { env, prefix, fullEnv: full, stop };
   } catch (e) {
     await stop();
     throw e;
