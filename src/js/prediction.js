@@ -154,8 +154,10 @@ function predictNewCase() {
     checkPredictionEntries();
     const data = S.mlData;
     const x = data.encodeNewValues(predictionValuesFromForm());
-    showPrediction(predictionEntries(x, data), data.type);
+    const entries = predictionEntries(x, data);
+    // Shown before it is filled: the summary, a live region, is then heard.
     resultsBox.classList.remove('hidden');
+    showPrediction(entries, data.type);
     setStatus(message, 'Predikcija je izračunata pomoću stvarno obučenih modela.');
   } catch (err) {
     resultsBox.classList.add('hidden');

@@ -91,15 +91,18 @@ function addStatus(box, parts) {
 
 // The upload status line is written as plain text by the file reader: each
 // new text is moved into a block of its own, a failure heard as an alert and
-// anything else politely.
+// anything else politely. The observer does not watch its own change.
 function watchUploadStatus() {
   const line = $('uploadStatus');
-  const announce = () => {
+  const watched = { childList: true, characterData: true };
+  const observer = new MutationObserver(() => {
     if (![...line.childNodes].some((n) => n.nodeType === Node.TEXT_NODE)) return;
     const text = line.textContent;
+    observer.disconnect();
     setStatus(line, text, text.startsWith('Greška: ') || text === READ_FAILED_MESSAGE);
-  };
-  new MutationObserver(announce).observe(line, { childList: true, characterData: true });
+    observer.observe(line, watched);
+  });
+  observer.observe(line, watched);
 }
 
 // Small DOM builders: texts always go in as text nodes, never as markup.

@@ -120,6 +120,8 @@ test('status texts are live regions, errors alerts; each new text is a block of 
   p.click(p.$('fillPredictionExample'));
   p.click(p.$('predictNewBtn'));
   assert.deepEqual(heard('predictionMessage'), ['predictionMessage', 'status', 'polite', 'Predikcija je izračunata pomoću stvarno obučenih modela.']);
+  assert.deepEqual(heard('predictionBestSummary'), ['predictionBestSummary', 'status', 'polite',
+    'Predikcija najboljeg modela (Logistička regresija): DaVećinsko slaganje svih modela: Da (1/1)']);
 });
 
 test('after a run the focus is back on the train button it started from, and only then', async () => {
