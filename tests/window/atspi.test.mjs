@@ -8,7 +8,7 @@ import { openWindow } from './window.mjs';
 import { until, UNTIL } from './wait.mjs';
 import { startAccessibilityBus, startReader } from './atspi.mjs';
 
-// What a screen reader offers as a control to operate: each needs a name.
+// What a screen reader offers as a control to operate.
 const CONTROL_ROLES = new Set(['push button', 'toggle button', 'check box', 'radio button', 'combo box', 'entry', 'text',
   'password text', 'spin button', 'slider', 'page tab', 'link', 'menu item', 'list box']);
 // The engine's own words for a file input without a name of its own.
@@ -22,9 +22,11 @@ const byId = (nodes, id) => nodes.find((n) => n.attributes.id === id);
 // The elements whose id starts with `prefix`, in document order.
 const withIdPrefix = (nodes, prefix) => nodes.filter((n) => (n.attributes.id || '').startsWith(prefix));
 
-// The focusable controls that a screen reader would read out without a name.
-function unnamedControls(nodes) {
-  return nodes.filter((n) => CONTROL_ROLES.has(n.role) && n.states.includes('focusable'))
+// What the focus can reach in the page (controls, and the boxes that scroll)
+// that a screen reader would read out without a name.
+function unnamedFocusable(nodes) {
+  const page = new Set(nodes.flatMap((n, i) => (n.role === 'document web' ? [i] : [])));
+  return nodes.filter((n) => n.states.includes('focusable') && n.ancestors.some((i) => page.has(i)))
     .filter((n) => !n.name.trim() || ENGINE_FILE_LABELS.includes(n.name.trim()))
     .map(describe);
 }
@@ -96,7 +98,7 @@ test('the window read over AT-SPI: named controls, live status texts, named draw
 
     await t.test('first load', async () => {
       const nodes = await treeWith(reader, 'datasetFile');
-      assert.deepEqual(unnamedControls(nodes), []);
+      assert.deepEqual(unnamedFocusable(nodes), []);
       const live = liveness(nodes, ['tip', 'uploadStatus']);
       assert.ok(Object.values(live).every(isLive), JSON.stringify(live));
       const { chart, explainer } = drawings(nodes);
@@ -127,7 +129,7 @@ test('the window read over AT-SPI: named controls, live status texts, named draw
       const started = seen.findIndex((e) => e.text.includes(RUN_STARTED));
       assert.ok(started >= 0 && started < seen.findIndex((e) => e.text.includes(RUN_ENDED)), 'the run\'s start heard before its end');
       const nodes = await treeWith(reader, 'trainedTreeSvg');
-      assert.deepEqual(unnamedControls(nodes), []);
+      assert.deepEqual(unnamedFocusable(nodes), []);
       const live = liveness(nodes, ['tip', 'qfeedback']);
       assert.ok(Object.values(live).every(isLive), JSON.stringify(live));
       const { chart, trained } = drawings(nodes);
@@ -150,7 +152,7 @@ test('the window read over AT-SPI: named controls, live status texts, named draw
       const codeShown = [[{ name: 'Objašnjenje', selected: false }, { name: 'Python kod', selected: true }]];
       const nodes = await treeWhere(reader, 'the code tab selected, the prediction message shown',
         (n) => byId(n, 'predictionMessage') && JSON.stringify(tabLists(n)) === JSON.stringify(codeShown));
-      assert.deepEqual(unnamedControls(nodes), []);
+      assert.deepEqual(unnamedFocusable(nodes), []);
       // Each field of the form is read by its column's name.
       const fields = withIdPrefix(nodes, 'predictionField').filter((n) => CONTROL_ROLES.has(n.role));
       const column = (name) => columns.filter((c) => name.includes(c)).sort((a, b) => b.length - a.length)[0] ?? name;
@@ -163,14 +165,14 @@ test('the window read over AT-SPI: named controls, live status texts, named draw
       await w.run(`document.querySelector('input[name="paramMode"][value="manual"]').click();`);
       const manual = await treeWhere(reader, 'the manual parameter fields in the tree',
         (nodes) => withIdPrefix(nodes, 'param').some((n) => n.role === 'entry'));
-      assert.deepEqual(unnamedControls(manual), []);
+      assert.deepEqual(unnamedFocusable(manual), []);
       await reader.events();
       const feedback = await w.run(`document.querySelector('nav button[data-v="learn"]').click();
         document.querySelector('#learn .quiz button').click();
         return $('learnFeedback').textContent;`);
       await heard(reader, [], [feedback], 'the lesson\'s feedback');
       const nodes = await treeWith(reader, 'learnFeedback');
-      assert.deepEqual(unnamedControls(nodes), []);
+      assert.deepEqual(unnamedFocusable(nodes), []);
       const live = liveness(nodes, ['learnFeedback']);
       assert.ok(Object.values(live).every(isLive), JSON.stringify(live));
     });
