@@ -173,7 +173,8 @@ function changeProblemType() {
   progress(2);
 }
 
-// A loaded dataset's type follows the new target; a teaching one keeps its type.
+// A loaded dataset's type follows the new target; a teaching one keeps its
+// type. The problem note then names the new target and the type shown.
 function changeTarget() {
   const d = dset();
   d.target = $('target').value;
@@ -182,6 +183,7 @@ function changeTarget() {
     d.type = inferProblemType(d.rows.map((r) => r[j]));
     $('ptype').value = d.type;
   }
+  renderProblemInfo(d);
   S.featureCols = [];
   clearResults();
   normalizeSelectionForType();

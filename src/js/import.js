@@ -86,7 +86,9 @@ function datasetNameFromFile(fileName) {
   return String(fileName ?? '').replace(/\.[^.]+$/, '');
 }
 
-function parseDatasetText(text, fileName) {
+// The record of a file's text, with the number of its rows that had more
+// fields than the header and were cut to its width (`cutRows`).
+function readDatasetText(text, fileName) {
   let source = String(text ?? '');
   if (source.charCodeAt(0) === 0xFEFF) source = source.slice(1);
   const lines = source.split(/\r\n|\r|\n/).filter((line) => !isBlankText(line));
@@ -96,19 +98,20 @@ function parseDatasetText(text, fileName) {
   const cols = cleanColumnNames(parseDelimitedLine(lines[0], delimiter));
   const width = cols.length;
   const rows = [];
+  let cutRows = 0;
   for (let i = 1; i < lines.length; i++) {
     const fields = parseDelimitedLine(lines[i], delimiter);
     let empty = true;
     for (let k = 0; k < fields.length && empty; k++) empty = fields[k] === '';
     if (empty) continue;
-    if (fields.length > width) fields.length = width;
+    if (fields.length > width) { fields.length = width; cutRows++; }
     while (fields.length < width) fields.push('');
     rows.push(fields);
   }
   if (!rows.length) throw new Error(NO_ROWS_MESSAGE);
 
   const target = cols[width - 1];
-  return {
+  const record = {
     name: datasetNameFromFile(fileName),
     sub: 'Lični dataset',
     type: inferProblemType(rows.map((r) => r[width - 1])),
@@ -118,6 +121,11 @@ function parseDatasetText(text, fileName) {
     totalRows: rows.length,
     delimiter,
   };
+  return { record, cutRows };
+}
+
+function parseDatasetText(text, fileName) {
+  return readDatasetText(text, fileName).record;
 }
 
 // Classification unless every non-blank value is a finite number and the
@@ -259,20 +267,35 @@ function useCustomDataset(record) {
 
 function loadCustomFile(file) {
   readFileBytes(file, (bytes) => {
-    let record;
+    let read;
     try {
-      record = parseDatasetText(decodeFileBytes(bytes), file.name);
+      read = readDatasetText(decodeFileBytes(bytes), file.name);
     } catch (e) {
       $('uploadStatus').textContent = 'Greška: ' + e.message;
       return;
     }
+    const { record, cutRows } = read;
     useCustomDataset(record);
-    $('uploadStatus').textContent =
-      'Učitano: ' + file.name + ' · ' + record.totalRows + ' redova · ' + record.cols.length + ' kolona.';
+    showLoadedStatus(file.name, record, cutRows);
     render();
   }, () => {
     $('uploadStatus').textContent = READ_FAILED_MESSAGE;
   });
+}
+
+// The status line after a load: what was loaded and, on a line of its own,
+// how many rows lost the fields beyond the header's width. A file whose rows
+// all carry one field more than its header (a row number in front, as R's
+// write.table writes it) loads with every column shifted by one.
+function showLoadedStatus(fileName, record, cutRows) {
+  const loaded = 'Učitano: ' + fileName + ' · ' + record.totalRows + ' redova · ' + record.cols.length + ' kolona.';
+  if (!cutRows) {
+    $('uploadStatus').textContent = loaded;
+    return;
+  }
+  $('uploadStatus').replaceChildren(loaded, el('br'),
+    'Redova sa više polja nego u zaglavlju: ' + cutRows + ' od ' + record.totalRows
+    + '. Polja posle poslednje kolone zaglavlja su odbačena: proveri da li su kolone na svom mestu.');
 }
 
 // The input is emptied as soon as the file is taken: the status line names
