@@ -52,7 +52,7 @@ function renderPreview(d) {
   const head = el('tr');
   for (const c of d.cols) head.append(el('th', '', [el('span', 'cell', [c])]));
   const body = document.createDocumentFragment();
-  for (const row of d.rows.slice(0, PREVIEW_ROWS)) {
+  for (const row of leadingRows(d, PREVIEW_ROWS)) {
     const tr = el('tr');
     for (let j = 0; j < d.cols.length; j++) {
       const text = cellText(row[j]);
@@ -180,7 +180,7 @@ function changeTarget() {
   d.target = $('target').value;
   if (S.custom) {
     const j = d.cols.indexOf(d.target);
-    d.type = inferProblemType(d.rows.map((r) => r[j]));
+    d.type = columnProblemType(d, j);
     $('ptype').value = d.type;
   }
   renderProblemInfo(d);

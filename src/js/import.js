@@ -4,13 +4,6 @@ const HEADER_AND_ROW_MESSAGE = 'Dataset mora imati zaglavlje i najmanje jedan re
 const NO_ROWS_MESSAGE = 'Nisu pronađeni redovi podataka.';
 const READ_FAILED_MESSAGE = 'Fajl nije mogao da se pročita.';
 
-// Any character that String.prototype.trim would not remove.
-const NON_BLANK = /\S/;
-
-function isBlankText(text) {
-  return !NON_BLANK.test(text);
-}
-
 // The separator of the header line: the most frequent of comma, semicolon and
 // tab; equal counts keep that order; none at all means comma.
 function detectDelimiter(line) {
@@ -86,46 +79,402 @@ function datasetNameFromFile(fileName) {
   return String(fileName ?? '').replace(/\.[^.]+$/, '');
 }
 
-// The record of a file's text, with the number of its rows that had more
-// fields than the header and were cut to its width (`cutRows`).
-function readDatasetText(text, fileName) {
+// White space as String.prototype.trim sees it, by UTF-16 code unit.
+function isSpaceCode(c) {
+  if (c <= 32) return c === 32 || (c >= 9 && c <= 13);
+  if (c < 0xA0) return false;
+  return c === 0xA0 || c === 0x1680 || (c >= 0x2000 && c <= 0x200A) || c === 0x2028 || c === 0x2029
+    || c === 0x202F || c === 0x205F || c === 0x3000 || c === 0xFEFF;
+}
+
+function isBlankSpan(s, a, b) {
+  for (let i = a; i < b; i++) if (!isSpaceCode(s.charCodeAt(i))) return false;
+  return true;
+}
+
+// A table read from text, column by column. Per row, `tid` holds 0 for a
+// cell that is a plain decimal (its number in `num`, where its text starts
+// in the source in `at`), else 1 plus the position of its trimmed text in
+// `texts`, the column's distinct texts (the empty text first). `textNums`
+// holds the number each text reads as (parseTrimmedNum). Texts are found
+// again by a hash of their characters, so that a repeated text makes no new
+// string.
+function newColumn(capacity) {
+  return {
+    num: new Float64Array(capacity), at: new Int32Array(capacity), tid: new Int32Array(capacity),
+    texts: [''], textNums: [NaN], hashes: [0], slots: new Int32Array(64), interned: false,
+  };
+}
+
+function hashSpan(s, a, b) {
+  let h = 0x811C9DC5 ^ (b - a);
+  for (let i = a; i < b; i++) h = Math.imul(h ^ s.charCodeAt(i), 16777619);
+  return h;
+}
+
+function sameSpan(text, s, a, b) {
+  if (text.length !== b - a) return false;
+  for (let i = 0; i < text.length; i++) if (text.charCodeAt(i) !== s.charCodeAt(a + i)) return false;
+  return true;
+}
+
+function growSlots(col) {
+  const slots = new Int32Array(col.slots.length * 2);
+  const mask = slots.length - 1;
+  for (let id = 1; id < col.texts.length; id++) {
+    let slot = col.hashes[id] & mask;
+    while (slots[slot] !== 0) slot = (slot + 1) & mask;
+    slots[slot] = id;
+  }
+  col.slots = slots;
+}
+
+// The position in `texts` of the non-empty text s[a, b), added when new.
+function internSpan(col, s, a, b) {
+  const h = hashSpan(s, a, b);
+  const slots = col.slots, mask = slots.length - 1;
+  let slot = h & mask;
+  for (;;) {
+    const id = slots[slot];
+    if (id === 0) break;
+    if (col.hashes[id] === h && sameSpan(col.texts[id], s, a, b)) return id;
+    slot = (slot + 1) & mask;
+  }
+  const id = col.texts.length;
+  const text = s.slice(a, b);
+  col.texts.push(text);
+  col.textNums.push(parseTrimmedNum(text));
+  col.hashes.push(h);
+  slots[slot] = id;
+  if (id * 2 > slots.length) growSlots(col);
+  return id;
+}
+
+// Stores the trimmed cell s[a, t) in row n: a plain decimal of at most 15
+// digits as its number (the one parseTrimmedNum gives), any other text by
+// its position among the column's texts. Answers whether it is empty.
+function storeSpan(col, n, s, a, t) {
+  if (a === t) { col.tid[n] = 1; return true; }
+  let i = a, negative = false;
+  const first = s.charCodeAt(i);
+  if (first === 45 || first === 43) { negative = first === 45; i++; }
+  let whole = 0, digits = 0, decimals = -1;
+  for (; i < t; i++) {
+    const c = s.charCodeAt(i);
+    if (c >= 48 && c <= 57) {
+      whole = whole * 10 + (c - 48);
+      digits++;
+      if (decimals >= 0) decimals++;
+    } else if ((c === 46 || c === 44) && decimals < 0) {
+      decimals = 0;
+    } else {
+      break;
+    }
+  }
+  if (i === t && digits > 0 && digits <= 15) {
+    const value = decimals > 0 ? whole / POWERS_OF_TEN[decimals] : whole;
+    col.num[n] = negative ? -value : value;
+    col.at[n] = a;
+    return false;
+  }
+  col.tid[n] = internSpan(col, s, a, t) + 1;
+  return false;
+}
+
+// A field with a quote that is not simply "…" between white space: its
+// value from `at` up to the separator outside quotes or the line's end
+// `end`, with its quoted parts joined in (parseDelimitedLine's rules), and
+// where it ends.
+function quotedField(s, at, end, delimiter) {
+  let value = '';
+  let p = at;
+  for (;;) {
+    let quote = s.indexOf('"', p);
+    if (quote < 0 || quote > end) quote = end;
+    let sep = s.indexOf(delimiter, p);
+    if (sep < 0 || sep > end) sep = end;
+    if (sep < quote || quote === end) return [value + s.slice(p, sep), sep];
+    value += s.slice(p, quote);
+    p = quote + 1;
+    for (;;) {
+      const close = s.indexOf('"', p);
+      if (close < 0 || close >= end) return [value + s.slice(p, end), end];
+      value += s.slice(p, close);
+      if (close + 1 < end && s.charCodeAt(close + 1) === 34) { value += '"'; p = close + 2; continue; }
+      p = close + 1;
+      break;
+    }
+  }
+}
+
+// Where the line that starts at p ends (its CR or LF, or the text's end).
+function lineEndFrom(s, p, hasCR) {
+  if (!hasCR) {
+    const e = s.indexOf('\n', p);
+    return e < 0 ? s.length : e;
+  }
+  for (let i = p; i < s.length; i++) {
+    const c = s.charCodeAt(i);
+    if (c === 10 || c === 13) return i;
+  }
+  return s.length;
+}
+
+// How many lines can start at `from` or after: one more than the line breaks.
+function lineCapacity(s, from) {
+  let count = 1;
+  for (let i = s.indexOf('\n', from); i >= 0; i = s.indexOf('\n', i + 1)) count++;
+  for (let i = s.indexOf('\r', from); i >= 0; i = s.indexOf('\r', i + 1)) count++;
+  return count;
+}
+
+// Splits one data line s[p, e) into row n of `cols` (parseDelimitedLine's
+// rules: cut to the header's width, filled with empty cells). Answers the
+// number of fields, or 0 when every field is empty.
+function readLine(s, p, e, sep, delimiter, cols, n) {
+  const width = cols.length;
+  let q = p, f = 0, filled = false;
+  for (;;) {
+    let a = q, c = 0;
+    while (a < e && (c = s.charCodeAt(a)) !== sep && c !== 34 && isSpaceCode(c)) a++;
+    let b = a;
+    while (b < e && (c = s.charCodeAt(b)) !== sep && c !== 34) b++;
+    let end = b, empty;
+    if (b < e && c === 34) {
+      let simple = false;
+      if (b === a) {
+        // "…" alone between white space: the value is what the quotes hold.
+        const close = s.indexOf('"', b + 1);
+        if (close >= 0 && close < e && s.charCodeAt(close + 1) !== 34) {
+          let z = close + 1;
+          while (z < e && (c = s.charCodeAt(z)) !== sep && isSpaceCode(c)) z++;
+          if (z === e || c === sep) {
+            simple = true;
+            end = z;
+            let x = b + 1, y = close;
+            while (x < y && isSpaceCode(s.charCodeAt(x))) x++;
+            while (y > x && isSpaceCode(s.charCodeAt(y - 1))) y--;
+            if (f < width) {
+              const col = cols[f];
+              if (x === y) col.tid[n] = 1; else col.tid[n] = internSpan(col, s, x, y) + 1;
+            }
+            empty = x === y;
+          }
+        }
+      }
+      if (!simple) {
+        const [raw, stop] = quotedField(s, q, e, delimiter);
+        const value = raw.trim();
+        end = stop;
+        empty = value === '';
+        if (f < width) {
+          const col = cols[f];
+          col.tid[n] = empty ? 1 : internSpan(col, value, 0, value.length) + 1;
+        }
+      }
+    } else {
+      let t = b;
+      while (t > a && isSpaceCode(s.charCodeAt(t - 1))) t--;
+      empty = f < width ? storeSpan(cols[f], n, s, a, t) : a === t;
+    }
+    if (!empty) filled = true;
+    f++;
+    if (end >= e) break;
+    q = end + 1;
+  }
+  for (let j = f; j < width; j++) cols[j].tid[n] = 1;
+  if (filled) return f;
+  // The row is dropped: its cells go back to the state of a fresh row.
+  for (let j = 0; j < width; j++) cols[j].tid[n] = 0;
+  return 0;
+}
+
+// The data lines from `from` on, read into columns as wide as the header.
+function readTable(s, from, delimiter, width) {
+  const sep = delimiter.charCodeAt(0);
+  const hasCR = s.indexOf('\r', from) >= 0;
+  const capacity = lineCapacity(s, from);
+  const cols = [];
+  for (let j = 0; j < width; j++) cols.push(newColumn(capacity));
+  let n = 0, lines = 0, cutRows = 0;
+  for (let p = from; p < s.length;) {
+    const e = lineEndFrom(s, p, hasCR);
+    if (!isBlankSpan(s, p, e)) {
+      lines++;
+      const fields = readLine(s, p, e, sep, delimiter, cols, n);
+      if (fields > 0) {
+        n++;
+        if (fields > width) cutRows++;
+      }
+    }
+    p = e + (s.charCodeAt(e) === 13 && s.charCodeAt(e + 1) === 10 ? 2 : 1);
+  }
+  return { source: s, sep, n, cols, lines, cutRows };
+}
+
+// The end of the plain decimal that starts at `at`: a separator, white
+// space, a quote or the line's end follows it.
+function numberEnd(s, at, sep) {
+  let i = at + 1;
+  for (; i < s.length; i++) {
+    const c = s.charCodeAt(i);
+    if (c === sep || !((c >= 48 && c <= 57) || c === 46 || c === 44)) break;
+  }
+  return i;
+}
+
+function numberText(table, col, i) {
+  return table.source.slice(col.at[i], numberEnd(table.source, col.at[i], table.sep));
+}
+
+function cellTextAt(table, col, i) {
+  const id = col.tid[i];
+  return id === 0 ? numberText(table, col, i) : col.texts[id - 1];
+}
+
+// Gives every plain decimal of the column its text's position too, so that
+// every cell of it is known by its text.
+function internColumn(table, col) {
+  if (col.interned) return col;
+  const s = table.source;
+  for (let i = 0; i < table.n; i++) {
+    if (col.tid[i] === 0) col.tid[i] = internSpan(col, s, col.at[i], numberEnd(s, col.at[i], table.sep)) + 1;
+  }
+  col.interned = true;
+  return col;
+}
+
+function tableRows(table, from, to) {
+  const { cols } = table;
+  const rows = new Array(to - from);
+  for (let i = from; i < to; i++) {
+    const row = new Array(cols.length);
+    for (let j = 0; j < cols.length; j++) row[j] = cellTextAt(table, cols[j], i);
+    rows[i - from] = row;
+  }
+  return rows;
+}
+
+// The tables of loaded records; a record's rows are made from its table the
+// first time they are read, and kept.
+const TABLES = new WeakMap();
+
+function keepRows(record, rows) {
+  Object.defineProperty(record, 'rows', { value: rows, writable: true, enumerable: true, configurable: true });
+}
+
+function recordWithTable(record, table) {
+  TABLES.set(record, table);
+  Object.defineProperty(record, 'rows', {
+    enumerable: true,
+    configurable: true,
+    get() {
+      const rows = tableRows(table, 0, table.n);
+      keepRows(record, rows);
+      return rows;
+    },
+    set(rows) {
+      TABLES.delete(record);
+      keepRows(record, rows);
+    },
+  });
+  return record;
+}
+
+// The table of a dataset record: a loaded file's own, or one made from its
+// rows (numbers by their text), every cell known by its text.
+function datasetTable(d) {
+  const own = TABLES.get(d);
+  if (own) return own;
+  const width = d.cols.length, n = d.rows.length;
+  const cols = [];
+  for (let j = 0; j < width; j++) cols.push(newColumn(0));
+  for (const col of cols) { col.tid = new Int32Array(n); col.interned = true; }
+  for (let i = 0; i < n; i++) {
+    const row = d.rows[i];
+    for (let j = 0; j < width; j++) {
+      const text = cellText(row[j]).trim();
+      cols[j].tid[i] = text === '' ? 1 : internSpan(cols[j], text, 0, text.length) + 1;
+    }
+  }
+  return { source: '', sep: 0, n, cols, lines: n, cutRows: 0 };
+}
+
+// The number that cell i of a table's column reads as (NaN when blank or
+// not a number).
+function cellNumber(col, i) {
+  const id = col.tid[i];
+  return id === 0 ? col.num[i] : col.textNums[id - 1];
+}
+
+// The first k rows of a dataset record, without making the others.
+function leadingRows(d, k) {
+  const table = TABLES.get(d);
+  return table ? tableRows(table, 0, Math.min(k, table.n)) : d.rows.slice(0, k);
+}
+
+// inferProblemType over column j of a dataset record.
+function columnProblemType(d, j) {
+  const table = TABLES.get(d);
+  if (!table) return inferProblemType(d.rows.map((r) => r[j]));
+  const col = table.cols[j], tid = col.tid, n = table.n;
+  let kept = 0;
+  for (let i = 0; i < n; i++) {
+    const id = tid[i];
+    if (id === 1) continue;
+    kept++;
+    if (id !== 0 && !Number.isFinite(col.textNums[id - 1])) return 'classification';
+  }
+  if (!kept) return 'classification';
+  const limit = Math.max(10, Math.round(0.08 * kept));
+  // More distinct numbers than the limit means more distinct texts too.
+  const values = new Set();
+  for (let i = 0; i < n && values.size <= limit; i++) if (tid[i] !== 1) values.add(cellNumber(col, i));
+  if (values.size > limit) return 'regression';
+  internColumn(table, col);
+  const seen = new Uint8Array(col.texts.length + 1);
+  let distinct = 0;
+  for (let i = 0; i < n; i++) {
+    const id = tid[i];
+    if (id !== 1 && !seen[id]) { seen[id] = 1; distinct++; }
+  }
+  return distinct <= limit ? 'classification' : 'regression';
+}
+
+// The record of a file's text. The lines are read in one pass over the
+// text, straight into the columns of the record's table, which also counts
+// the rows that had more fields than the header (`cutRows`).
+function parseDatasetText(text, fileName) {
   let source = String(text ?? '');
   if (source.charCodeAt(0) === 0xFEFF) source = source.slice(1);
-  const lines = source.split(/\r\n|\r|\n/).filter((line) => !isBlankText(line));
-  if (lines.length < 2) throw new Error(HEADER_AND_ROW_MESSAGE);
-
-  const delimiter = detectDelimiter(lines[0]);
-  const cols = cleanColumnNames(parseDelimitedLine(lines[0], delimiter));
-  const width = cols.length;
-  const rows = [];
-  let cutRows = 0;
-  for (let i = 1; i < lines.length; i++) {
-    const fields = parseDelimitedLine(lines[i], delimiter);
-    let empty = true;
-    for (let k = 0; k < fields.length && empty; k++) empty = fields[k] === '';
-    if (empty) continue;
-    if (fields.length > width) { fields.length = width; cutRows++; }
-    while (fields.length < width) fields.push('');
-    rows.push(fields);
+  const hasCR = source.indexOf('\r') >= 0;
+  let p = 0, e = 0;
+  for (; p < source.length; p = e + (source.charCodeAt(e) === 13 && source.charCodeAt(e + 1) === 10 ? 2 : 1)) {
+    e = lineEndFrom(source, p, hasCR);
+    if (!isBlankSpan(source, p, e)) break;
   }
-  if (!rows.length) throw new Error(NO_ROWS_MESSAGE);
+  if (p >= source.length) throw new Error(HEADER_AND_ROW_MESSAGE);
+  const header = source.slice(p, e);
+  const delimiter = detectDelimiter(header);
+  const cols = cleanColumnNames(parseDelimitedLine(header, delimiter));
+  const width = cols.length;
+  const table = readTable(source, e + (source.charCodeAt(e) === 13 && source.charCodeAt(e + 1) === 10 ? 2 : 1), delimiter, width);
+  if (!table.lines) throw new Error(HEADER_AND_ROW_MESSAGE);
+  if (!table.n) throw new Error(NO_ROWS_MESSAGE);
 
-  const target = cols[width - 1];
   const record = {
     name: datasetNameFromFile(fileName),
     sub: 'Lični dataset',
-    type: inferProblemType(rows.map((r) => r[width - 1])),
-    target,
+    type: 'classification',
+    target: cols[width - 1],
     cols,
-    rows,
-    totalRows: rows.length,
+    rows: null,
+    totalRows: table.n,
     delimiter,
   };
-  return { record, cutRows };
-}
-
-function parseDatasetText(text, fileName) {
-  return readDatasetText(text, fileName).record;
+  recordWithTable(record, table);
+  record.type = columnProblemType(record, width - 1);
+  return record;
 }
 
 // Classification unless every non-blank value is a finite number and the
@@ -145,15 +494,15 @@ function inferProblemType(values) {
 // Columns whose non-blank values in the first 200 rows are numbers in
 // strictly more than 80 % of cases.
 function numericColumnCount(d) {
-  const rows = d.rows.slice(0, 200);
+  const table = datasetTable(d);
+  const n = Math.min(200, table.n);
   let count = 0;
-  for (let j = 0; j < d.cols.length; j++) {
+  for (const col of table.cols) {
     let kept = 0, numbers = 0;
-    for (const row of rows) {
-      const text = cellText(row[j]).trim();
-      if (text === '') continue;
+    for (let i = 0; i < n; i++) {
+      if (col.tid[i] === 1) continue;
       kept++;
-      if (Number.isFinite(parseNum(text))) numbers++;
+      if (Number.isFinite(cellNumber(col, i))) numbers++;
     }
     if (kept > 0 && numbers * 5 > kept * 4) count++;
   }
@@ -267,16 +616,15 @@ function useCustomDataset(record) {
 
 function loadCustomFile(file) {
   readFileBytes(file, (bytes) => {
-    let read;
+    let record;
     try {
-      read = readDatasetText(decodeFileBytes(bytes), file.name);
+      record = parseDatasetText(decodeFileBytes(bytes), file.name);
     } catch (e) {
       $('uploadStatus').textContent = 'Greška: ' + e.message;
       return;
     }
-    const { record, cutRows } = read;
     useCustomDataset(record);
-    showLoadedStatus(file.name, record, cutRows);
+    showLoadedStatus(file.name, record, TABLES.get(record).cutRows);
     render();
   }, () => {
     $('uploadStatus').textContent = READ_FAILED_MESSAGE;
