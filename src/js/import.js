@@ -93,8 +93,8 @@ function isBlankSpan(s, a, b) {
 }
 
 // A table read from text, column by column. Per row, `tid` holds 0 for a
-// cell that is a plain decimal (its number in `num`, where its text starts
-// in the source in `at`), else 1 plus the position of its trimmed text in
+// cell that is a plain decimal of at most 15 digits (its number in `num`,
+// where its text starts in the source in `at`), else 1 plus the position of its trimmed text in
 // `texts`, the column's distinct texts (the empty text first). `textNums`
 // holds the number each text reads as (parseTrimmedNum). Texts are found
 // again by a hash of their characters, so that a repeated text makes no new
@@ -148,37 +148,6 @@ function internSpan(col, s, a, b) {
   slots[slot] = id;
   if (id * 2 > slots.length) growSlots(col);
   return id;
-}
-
-// Stores the trimmed cell s[a, t) in row n: a plain decimal of at most 15
-// digits as its number (the one parseTrimmedNum gives), any other text by
-// its position among the column's texts. Answers whether it is empty.
-function storeSpan(col, n, s, a, t) {
-  if (a === t) { col.tid[n] = 1; return true; }
-  let i = a, negative = false;
-  const first = s.charCodeAt(i);
-  if (first === 45 || first === 43) { negative = first === 45; i++; }
-  let whole = 0, digits = 0, decimals = -1;
-  for (; i < t; i++) {
-    const c = s.charCodeAt(i);
-    if (c >= 48 && c <= 57) {
-      whole = whole * 10 + (c - 48);
-      digits++;
-      if (decimals >= 0) decimals++;
-    } else if ((c === 46 || c === 44) && decimals < 0) {
-      decimals = 0;
-    } else {
-      break;
-    }
-  }
-  if (i === t && digits > 0 && digits <= 15) {
-    const value = decimals > 0 ? whole / POWERS_OF_TEN[decimals] : whole;
-    col.num[n] = negative ? -value : value;
-    col.at[n] = a;
-    return false;
-  }
-  col.tid[n] = internSpan(col, s, a, t) + 1;
-  return false;
 }
 
 // A field with a quote that is not simply "…" between white space: its
@@ -237,7 +206,27 @@ function readLine(s, p, e, sep, delimiter, cols, n) {
   for (;;) {
     let a = q, c = 0;
     while (a < e && (c = s.charCodeAt(a)) !== sep && c !== 34 && isSpaceCode(c)) a++;
-    let b = a;
+    // A plain decimal of at most 15 digits (a sign, digits, one point or
+    // comma) is read as it is passed: its digits as a whole number and the
+    // power of ten to divide by, both exact, as parseTrimmedNum reads it.
+    let b = a, whole = 0, digits = 0, decimals = -1, negative = false;
+    if (b < e) {
+      c = s.charCodeAt(b);
+      if (c === 45 || c === 43) { negative = c === 45; b++; }
+    }
+    for (; b < e; b++) {
+      c = s.charCodeAt(b);
+      if (c >= 48 && c <= 57) {
+        whole = whole * 10 + (c - 48);
+        digits++;
+        if (decimals >= 0) decimals++;
+      } else if ((c === 46 || c === 44) && c !== sep && decimals < 0) {
+        decimals = 0;
+      } else {
+        break;
+      }
+    }
+    const numberEnds = b;
     while (b < e && (c = s.charCodeAt(b)) !== sep && c !== 34) b++;
     let end = b, empty;
     if (b < e && c === 34) {
@@ -275,7 +264,19 @@ function readLine(s, p, e, sep, delimiter, cols, n) {
     } else {
       let t = b;
       while (t > a && isSpaceCode(s.charCodeAt(t - 1))) t--;
-      empty = f < width ? storeSpan(cols[f], n, s, a, t) : a === t;
+      empty = a === t;
+      if (f < width) {
+        const col = cols[f];
+        if (empty) {
+          col.tid[n] = 1;
+        } else if (numberEnds === t && digits > 0 && digits <= 15) {
+          const value = decimals > 0 ? whole / POWERS_OF_TEN[decimals] : whole;
+          col.num[n] = negative ? -value : value;
+          col.at[n] = a;
+        } else {
+          col.tid[n] = internSpan(col, s, a, t) + 1;
+        }
+      }
     }
     if (!empty) filled = true;
     f++;
@@ -569,6 +570,31 @@ function countUtf8Sequences(bytes) {
   return { text, suspicious, other: nonAscii - suspicious };
 }
 
+// countUtf8Sequences for bytes that are well-formed UTF-8, counted on the
+// bytes: no sequence is broken and every U+FFFD is an encoded one, each
+// lead byte starts one non-ASCII character, and a pair is a lead byte C6-CB
+// followed by 84, 85 or 91-97, less C7 84 and C7 85. Nothing when the bytes
+// are not well-formed.
+function countValidUtf8Sequences(bytes) {
+  let text;
+  try {
+    text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+  } catch (e) {
+    return null;
+  }
+  let nonAscii = 0, pairs = 0;
+  for (let i = 0; i < bytes.length; i++) {
+    const b = bytes[i];
+    if (b < 0xC0) continue;
+    nonAscii++;
+    if (b >= 0xC6 && b <= 0xCB) {
+      const next = bytes[i + 1];
+      if (next === 0x84 || next === 0x85 ? b !== 0xC7 : next >= 0x91 && next <= 0x97) pairs++;
+    }
+  }
+  return { text, suspicious: pairs, other: nonAscii - pairs };
+}
+
 // A byte-order mark names UTF-8, UTF-16LE or UTF-16BE, and the decoder drops
 // it and turns invalid bytes into U+FFFD. Without a mark the bytes are
 // windows-1250, the code page in which a spreadsheet on a Serbian desktop
@@ -585,7 +611,7 @@ function decodeFileBytes(buffer) {
   if (bytes[0] === 0xFE && bytes[1] === 0xFF) return new TextDecoder('utf-16be').decode(bytes);
   if (isBinaryFile(bytes)) throw new Error(NOT_TEXT_MESSAGE);
   if (bytes[0] === 0xEF && bytes[1] === 0xBB && bytes[2] === 0xBF) return new TextDecoder('utf-8').decode(bytes);
-  const utf8 = countUtf8Sequences(bytes);
+  const utf8 = countValidUtf8Sequences(bytes) || countUtf8Sequences(bytes);
   return utf8.suspicious > utf8.other ? new TextDecoder('windows-1250').decode(bytes) : utf8.text;
 }
 

@@ -199,15 +199,15 @@ function firstTexts(col, positions) {
   return found;
 }
 
-// The split as marks per table row: TRAIN or TEST for a kept row, 0
-// otherwise, with the row's position in its list (`slot`).
+// The split as a mark per table row: TRAIN or TEST for a kept row, 0
+// otherwise.
 const TRAIN = 1, TEST = 2;
 
 function splitMarks(n, train, test) {
-  const mark = new Uint8Array(n), slot = new Int32Array(n);
-  for (let q = 0; q < train.length; q++) { mark[train[q]] = TRAIN; slot[train[q]] = q; }
-  for (let q = 0; q < test.length; q++) { mark[test[q]] = TEST; slot[test[q]] = q; }
-  return { mark, slot };
+  const mark = new Uint8Array(n);
+  for (let q = 0; q < train.length; q++) mark[train[q]] = TRAIN;
+  for (let q = 0; q < test.length; q++) mark[test[q]] = TEST;
+  return mark;
 }
 
 // Numeric when at least 90 % of the non-blank training texts are numbers.
@@ -245,13 +245,25 @@ function buildInputSpec(name, numeric, col, kept) {
 
 // The median of a column's numbers over the training rows. They are taken
 // in table order, which gives the same value unless it is a zero: the sign
-// of a zero comes from the training order, so then they are taken again in
+// of a zero comes from the training order, so then median reads them in
 // that order.
 function trainingMedian(col, mark, train) {
   const values = new Float64Array(train.length);
   let n = 0;
-  for (let i = 0; i < mark.length; i++) if (mark[i] === TRAIN) values[n++] = cellNumber(col, i);
-  const fill = median(values);
+  for (let i = 0; i < mark.length; i++) {
+    if (mark[i] !== TRAIN) continue;
+    const v = cellNumber(col, i);
+    if (Number.isFinite(v)) values[n++] = v;
+  }
+  if (!n) return 0;
+  const mid = n >> 1;
+  const upper = selectKth(values, n, mid);
+  let fill = upper;
+  if (n % 2 === 0) {
+    let lower = values[0];
+    for (let i = 1; i < mid; i++) if (values[i] > lower) lower = values[i];
+    fill = (lower + upper) / 2;
+  }
   if (fill !== 0) return fill;
   for (let q = 0; q < train.length; q++) values[q] = cellNumber(col, train[q]);
   return median(values);
@@ -322,22 +334,39 @@ function checkCells(positions, encoders, columns) {
   }
 }
 
-// The encoded value of row i for a numeric encoder: its number, else the fill.
-function encodedNumber(enc, col, i) {
-  const v = cellNumber(col, i);
-  return Number.isFinite(v) ? v : enc.fill;
-}
-
-// The category position of row i for a categorical encoder (-1 for none).
-function encodedCategory(enc, col, i) {
-  const hit = enc.codeOf[col.tid[i]];
-  return hit === -2 ? enc.blankCode : hit;
+// Each encoder's values over the table's rows, in table order: for a
+// numeric encoder its number or else its fill (`nums`), for a categorical
+// one the position of its category, -1 for none (`hits`).
+function encodedColumns(encoders, columns, n) {
+  const nums = [], hits = [];
+  for (let k = 0; k < encoders.length; k++) {
+    const enc = encoders[k], tid = columns[k].tid;
+    if (enc.kind === 'num') {
+      const out = new Float64Array(n), num = columns[k].num, textNums = columns[k].textNums, fill = enc.fill;
+      for (let i = 0; i < n; i++) {
+        const id = tid[i];
+        const v = id === 0 ? num[i] : textNums[id - 1];
+        out[i] = Number.isFinite(v) ? v : fill;
+      }
+      nums.push(out);
+      hits.push(null);
+    } else {
+      const out = new Int32Array(n), codeOf = enc.codeOf, blankCode = enc.blankCode;
+      for (let i = 0; i < n; i++) {
+        const hit = codeOf[tid[i]];
+        out[i] = hit === -2 ? blankCode : hit;
+      }
+      nums.push(null);
+      hits.push(out);
+    }
+  }
+  return { nums, hits };
 }
 
 // Population mean and standard deviation of every encoded training column
 // (a standard deviation of 0 counts as 1), each column's values added in
 // training order.
-function calcStandardisation(encoders, columns, train, width) {
+function calcStandardisation(encoded, train, width) {
   const mean = new Array(width).fill(0);
   const sd = new Array(width).fill(0);
   const n = train.length;
@@ -355,15 +384,16 @@ function calcStandardisation(encoders, columns, train, width) {
     sd[j] = Math.sqrt(sq / n) || 1;
   };
   let j = 0;
-  for (let k = 0; k < encoders.length; k++) {
-    const enc = encoders[k], col = columns[k];
-    if (enc.kind === 'num') {
-      for (let q = 0; q < n; q++) values[q] = encodedNumber(enc, col, train[q]);
+  for (let k = 0; k < encoded.nums.length; k++) {
+    const nums = encoded.nums[k];
+    if (nums) {
+      for (let q = 0; q < n; q++) values[q] = nums[train[q]];
       moments(j++);
       continue;
     }
-    for (let q = 0; q < n; q++) hits[q] = encodedCategory(enc, col, train[q]);
-    for (let c = 0; c < enc.cats.length; c++) {
+    const column = encoded.hits[k];
+    for (let q = 0; q < n; q++) hits[q] = column[train[q]];
+    for (let c = 0; c < encoded.widths[k]; c++) {
       for (let q = 0; q < n; q++) values[q] = hits[q] === c ? 1 : 0;
       moments(j++);
     }
@@ -376,43 +406,49 @@ function standardiseRow(row, stats) {
   return row;
 }
 
-// The training and the test rows, encoded and standardised with `stats`
-// when given, each in its list's order. The rows are made in table order,
-// every one whole in one pass, and put in their places; a one-hot column
-// takes one of its two prepared values.
-function encodeRows(marks, trainN, testN, encoders, columns, width, stats) {
-  const K = encoders.length;
-  const first = new Int32Array(K), isNum = new Uint8Array(K);
+// The kept rows encoded (and standardised with `stats` when given), as
+// the training and the test rows in their lists' order. The rows are made
+// in table order, every one whole in one pass, from the encoded columns; a
+// one-hot column takes one of its two prepared values.
+function encodeRows(mark, train, test, encoded, width, stats) {
+  const { nums, hits, widths } = encoded;
+  const K = nums.length;
+  const first = new Int32Array(K);
   const zero = new Float64Array(width), one = new Float64Array(width);
   for (let k = 0, j = 0; k < K; k++) {
     first[k] = j;
-    isNum[k] = encoders[k].kind === 'num' ? 1 : 0;
-    const m = isNum[k] ? 1 : encoders[k].cats.length;
-    for (let c = 0; c < m; c++, j++) {
+    const column = nums[k];
+    if (column && stats) {
+      const m = stats.mean[j], d = stats.sd[j];
+      for (let i = 0; i < column.length; i++) column[i] = (column[i] - m) / d;
+    }
+    for (let c = 0; c < widths[k]; c++, j++) {
       zero[j] = stats ? (0 - stats.mean[j]) / stats.sd[j] : 0;
       one[j] = stats ? (1 - stats.mean[j]) / stats.sd[j] : 1;
     }
   }
-  const mean = stats ? Float64Array.from(stats.mean) : null, sd = stats ? Float64Array.from(stats.sd) : null;
-  const Xtrain = new Array(trainN), Xtest = new Array(testN);
-  const { mark, slot } = marks;
+  const rows = [];
+  const at = new Int32Array(mark.length);
   for (let i = 0; i < mark.length; i++) {
     if (mark[i] === 0) continue;
     // Filled with a fraction first, so that the engine keeps the row as a
     // list of doubles from the start.
     const row = new Array(width).fill(0.5);
     for (let k = 0; k < K; k++) {
-      const enc = encoders[k], j = first[k];
-      if (isNum[k]) {
-        const v = encodedNumber(enc, columns[k], i);
-        row[j] = stats ? (v - mean[j]) / sd[j] : v;
+      const j = first[k], column = nums[k];
+      if (column) {
+        row[j] = column[i];
         continue;
       }
-      const hit = encodedCategory(enc, columns[k], i);
-      for (let c = 0, m = enc.cats.length; c < m; c++) row[j + c] = c === hit ? one[j + c] : zero[j + c];
+      const hit = hits[k][i];
+      for (let c = 0, m = widths[k]; c < m; c++) row[j + c] = c === hit ? one[j + c] : zero[j + c];
     }
-    if (mark[i] === TRAIN) Xtrain[slot[i]] = row; else Xtest[slot[i]] = row;
+    at[i] = rows.length;
+    rows.push(row);
   }
+  const Xtrain = [], Xtest = [];
+  for (let q = 0; q < train.length; q++) Xtrain.push(rows[at[train[q]]]);
+  for (let q = 0; q < test.length; q++) Xtest.push(rows[at[test[q]]]);
   return { Xtrain, Xtest };
 }
 
@@ -465,17 +501,17 @@ function buildPreparedData() {
   const train = Int32Array.from(split.train, (q) => kept[q]);
   const test = Int32Array.from(split.test, (q) => kept[q]);
 
-  const marks = splitMarks(table.n, train, test);
+  const mark = splitMarks(table.n, train, test);
   const idxs = featureCols.map((c) => d.cols.indexOf(c));
   const columns = idxs.map((idx) => table.cols[idx]);
-  const numeric = columns.map((col) => isNumericColumn(col, marks.mark));
+  const numeric = columns.map((col) => isNumericColumn(col, mark));
   columns.forEach((col, k) => { if (!numeric[k]) internColumn(table, col); });
   const inputSpecs = featureCols.map((c, k) => buildInputSpec(c, numeric[k], columns[k], kept));
 
   const onehot = $('onehot').checked;
   const encoders = featureCols.map((c, k) => {
     if (!numeric[k] && !onehot) throw new Error('Kolona "' + c + '" je kategorijska. Uključi one-hot kodiranje.');
-    return buildEncoder(c, idxs[k], numeric[k], columns[k], marks.mark, train);
+    return buildEncoder(c, idxs[k], numeric[k], columns[k], mark, train);
   });
   const featureNames = [];
   for (const enc of encoders) appendAll(featureNames, encoderFeatureNames(enc));
@@ -486,8 +522,10 @@ function buildPreparedData() {
     checkCells(train, encoders, columns);
     checkCells(test, encoders, columns);
   }
-  const stats = $('scale').checked ? calcStandardisation(encoders, columns, train, width) : null;
-  const { Xtrain, Xtest } = encodeRows(marks, train.length, test.length, encoders, columns, width, stats);
+  const encoded = encodedColumns(encoders, columns, table.n);
+  encoded.widths = encoders.map((enc) => (enc.kind === 'num' ? 1 : enc.cats.length));
+  const stats = $('scale').checked ? calcStandardisation(encoded, train, width) : null;
+  const { Xtrain, Xtest } = encodeRows(mark, train, test, encoded, width, stats);
   let yTrain = regression ? split.train.map((i) => targets[i]) : null;
   let yTest = regression ? split.test.map((i) => targets[i]) : null;
 
