@@ -465,6 +465,13 @@ function keptRows(col, n, numeric) {
   return kept.subarray(0, m);
 }
 
+// The table rows of kept-row positions.
+function tableRowsAt(kept, positions) {
+  const rows = new Int32Array(positions.length);
+  for (let q = 0; q < positions.length; q++) rows[q] = kept[positions[q]];
+  return rows;
+}
+
 // The current dataset, target, type, input columns and preparation options
 // as the prepared-data record every learner trains on, with the number of
 // rows it left out for want of a target (`omittedRows`) of all the rows
@@ -491,15 +498,17 @@ function buildPreparedData() {
   if (regression) {
     kept = keptRows(targetCol, table.n, true);
     if (kept.length < 3) throw new Error('Za regresiju ciljna kolona mora sadržati brojčane vrednosti.');
-    targets = Array.from(kept, (i) => cellNumber(targetCol, i));
+    targets = [];
+    for (let q = 0; q < kept.length; q++) targets.push(cellNumber(targetCol, kept[q]));
   } else {
     internColumn(table, targetCol);
-    targets = Array.from(kept, (i) => targetCol.texts[targetCol.tid[i] - 1]);
+    targets = [];
+    for (let q = 0; q < kept.length; q++) targets.push(targetCol.texts[targetCol.tid[kept[q]] - 1]);
   }
 
   const split = makeSplitIndices(targets, type, readTrainPercent(), readSeed());
-  const train = Int32Array.from(split.train, (q) => kept[q]);
-  const test = Int32Array.from(split.test, (q) => kept[q]);
+  const train = tableRowsAt(kept, split.train);
+  const test = tableRowsAt(kept, split.test);
 
   const mark = splitMarks(table.n, train, test);
   const idxs = featureCols.map((c) => d.cols.indexOf(c));
@@ -538,8 +547,13 @@ function buildPreparedData() {
     const classIndex = new Map(classes.map((c, i) => [c, i]));
     const classOf = new Int32Array(targetCol.texts.length + 1);
     for (const id of labels) classOf[id] = classIndex.get(targetCol.texts[id - 1]);
-    yTrain = Array.from(train, (i) => classOf[targetCol.tid[i]]);
-    yTest = Array.from(test, (i) => classOf[targetCol.tid[i]]);
+    const classesOf = (rows) => {
+      const out = [];
+      for (let q = 0; q < rows.length; q++) out.push(classOf[targetCol.tid[rows[q]]]);
+      return out;
+    };
+    yTrain = classesOf(train);
+    yTest = classesOf(test);
   }
 
   // A new case is encoded with the training rows' encoders and statistics;
