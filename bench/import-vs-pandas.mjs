@@ -56,12 +56,13 @@ const SHAPES = {
       r() < 0.5 ? 'A' : 'B',
     ],
   },
-  // 3 numeric and 9 categorical columns of 2 to 40 categories: 13 columns.
+  // 3 numeric and 9 categorical columns of 3 to 11 categories (one with
+  // blanks), 63 one-hot columns in all: 13 columns.
   categories: {
     header: ['a', 'b', 'c', ...Array.from({ length: 9 }, (_, j) => `kat${j + 1}`), 'klasa'].join(','),
-    row: (r, i) => [
+    row: (r) => [
       Math.floor(r() * 100), (r() * 10).toFixed(3), r() < 0.05 ? '' : Math.floor(r() * 1e6),
-      ...Array.from({ length: 9 }, (_, j) => (j === 4 && r() < 0.05 ? '' : `${CITIES[(i + j) % CITIES.length]}_${Math.floor(r() * (2 + j * 5))}`)),
+      ...Array.from({ length: 9 }, (_, j) => (j === 4 && r() < 0.05 ? '' : `${CITIES[j % CITIES.length]}_${Math.floor(r() * (3 + j))}`)),
       ['Da', 'Ne'][Math.floor(r() * 2)],
     ],
   },

@@ -204,8 +204,14 @@ function readLine(s, p, e, sep, delimiter, cols, n) {
   const width = cols.length;
   let q = p, f = 0, filled = false;
   for (;;) {
+    // Printable ASCII is never white space: the common case is settled
+    // without the full test.
     let a = q, c = 0;
-    while (a < e && (c = s.charCodeAt(a)) !== sep && c !== 34 && isSpaceCode(c)) a++;
+    while (a < e) {
+      c = s.charCodeAt(a);
+      if ((c > 32 && c < 160) || c === sep || !isSpaceCode(c)) break;
+      a++;
+    }
     // A plain decimal of at most 15 digits (a sign, digits, one point or
     // comma) is read as it is passed: its digits as a whole number and the
     // power of ten to divide by, both exact, as parseTrimmedNum reads it.
@@ -263,7 +269,11 @@ function readLine(s, p, e, sep, delimiter, cols, n) {
       }
     } else {
       let t = b;
-      while (t > a && isSpaceCode(s.charCodeAt(t - 1))) t--;
+      while (t > a) {
+        const d = s.charCodeAt(t - 1);
+        if ((d > 32 && d < 160) || !isSpaceCode(d)) break;
+        t--;
+      }
       empty = a === t;
       if (f < width) {
         const col = cols[f];

@@ -391,12 +391,26 @@ function calcStandardisation(encoded, train, width) {
       moments(j++);
       continue;
     }
-    const column = encoded.hits[k];
-    for (let q = 0; q < n; q++) hits[q] = column[train[q]];
-    for (let c = 0; c < encoded.widths[k]; c++) {
-      for (let q = 0; q < n; q++) values[q] = hits[q] === c ? 1 : 0;
-      moments(j++);
+    // A one-hot column's values are 0 and 1: their sum is the count of
+    // ones, exact in any order, and the squared differences from the mean
+    // are added row by row for all the encoder's columns at once.
+    const column = encoded.hits[k], m = encoded.widths[k];
+    const counts = new Float64Array(m), sq = new Float64Array(m), d0 = new Float64Array(m), d1 = new Float64Array(m);
+    for (let q = 0; q < n; q++) {
+      hits[q] = column[train[q]];
+      if (hits[q] >= 0) counts[hits[q]]++;
     }
+    for (let c = 0; c < m; c++) {
+      mean[j + c] = counts[c] / n;
+      d0[c] = (0 - mean[j + c]) * (0 - mean[j + c]);
+      d1[c] = (1 - mean[j + c]) * (1 - mean[j + c]);
+    }
+    for (let q = 0; q < n; q++) {
+      const hit = hits[q];
+      for (let c = 0; c < m; c++) sq[c] += c === hit ? d1[c] : d0[c];
+    }
+    for (let c = 0; c < m; c++) sd[j + c] = Math.sqrt(sq[c] / n) || 1;
+    j += m;
   }
   return { mean, sd };
 }
@@ -427,13 +441,15 @@ function encodeRows(mark, train, test, encoded, width, stats) {
       one[j] = stats ? (1 - stats.mean[j]) / stats.sd[j] : 1;
     }
   }
+  // Every row starts as a copy of one that holds each one-hot column's
+  // value for 0 (a list of doubles from the start, as the engine keeps it).
+  const blankRow = new Array(width).fill(0.5);
+  for (let j = 0; j < width; j++) blankRow[j] = zero[j];
   const rows = [];
   const at = new Int32Array(mark.length);
   for (let i = 0; i < mark.length; i++) {
     if (mark[i] === 0) continue;
-    // Filled with a fraction first, so that the engine keeps the row as a
-    // list of doubles from the start.
-    const row = new Array(width).fill(0.5);
+    const row = blankRow.slice();
     for (let k = 0; k < K; k++) {
       const j = first[k], column = nums[k];
       if (column) {
@@ -441,7 +457,7 @@ function encodeRows(mark, train, test, encoded, width, stats) {
         continue;
       }
       const hit = hits[k][i];
-      for (let c = 0, m = widths[k]; c < m; c++) row[j + c] = c === hit ? one[j + c] : zero[j + c];
+      if (hit >= 0) row[j + hit] = one[j + hit];
     }
     at[i] = rows.length;
     rows.push(row);
