@@ -162,12 +162,12 @@ function quotedField(s, at, end, delimiter) {
     if (quote < 0 || quote > end) quote = end;
     let sep = s.indexOf(delimiter, p);
     if (sep < 0 || sep > end) sep = end;
-    if (sep < quote || quote === end) return [value + s.slice(p, sep), sep];
+    if (sep < quote || quote === end) return { value: value + s.slice(p, sep), end: sep };
     value += s.slice(p, quote);
     p = quote + 1;
     for (;;) {
       const close = s.indexOf('"', p);
-      if (close < 0 || close >= end) return [value + s.slice(p, end), end];
+      if (close < 0 || close >= end) return { value: value + s.slice(p, end), end };
       value += s.slice(p, close);
       if (close + 1 < end && s.charCodeAt(close + 1) === 34) { value += '"'; p = close + 2; continue; }
       p = close + 1;
@@ -258,9 +258,9 @@ function readLine(s, p, e, sep, delimiter, cols, n) {
         }
       }
       if (!simple) {
-        const [raw, stop] = quotedField(s, q, e, delimiter);
-        const value = raw.trim();
-        end = stop;
+        const field = quotedField(s, q, e, delimiter);
+        const value = field.value.trim();
+        end = field.end;
         empty = value === '';
         if (f < width) {
           const col = cols[f];
@@ -593,7 +593,8 @@ function countValidUtf8Sequences(bytes) {
     return null;
   }
   let nonAscii = 0, pairs = 0;
-  for (let i = 0; i < bytes.length; i++) {
+  // As many characters as bytes: every byte is ASCII.
+  for (let i = text.length === bytes.length ? bytes.length : 0; i < bytes.length; i++) {
     const b = bytes[i];
     if (b < 0xC0) continue;
     nonAscii++;

@@ -225,20 +225,29 @@ function isNumericColumn(col, mark) {
   return kept > 0 && numbers * 10 >= kept * 9;
 }
 
+// A numeric column in one pass over the kept rows (marked, in table order,
+// which is the kept rows' order): the smallest and largest number of all
+// kept rows and the first, and the numbers of the training rows.
+function numericSummary(col, mark, trainN) {
+  let min = Infinity, max = -Infinity, example;
+  const training = new Float64Array(trainN);
+  let count = 0;
+  for (let i = 0; i < mark.length; i++) {
+    if (mark[i] === 0) continue;
+    const v = cellNumber(col, i);
+    if (!Number.isFinite(v)) continue;
+    if (example === undefined) example = v;
+    if (v < min) min = v;
+    if (v > max) max = v;
+    if (mark[i] === TRAIN) training[count++] = v;
+  }
+  return { min, max, example, training, count };
+}
+
 // Over all kept rows, training and test alike (a categorical column's
 // table column is interned by then).
-function buildInputSpec(name, numeric, col, kept) {
-  if (numeric) {
-    let min = Infinity, max = -Infinity, example;
-    for (let q = 0; q < kept.length; q++) {
-      const v = cellNumber(col, kept[q]);
-      if (!Number.isFinite(v)) continue;
-      if (example === undefined) example = v;
-      if (v < min) min = v;
-      if (v > max) max = v;
-    }
-    return { name, numeric: true, min, max, example };
-  }
+function buildInputSpec(name, numeric, col, kept, summary) {
+  if (numeric) return { name, numeric: true, min: summary.min, max: summary.max, example: summary.example };
   const distinct = firstTexts(col, kept).map((id) => col.texts[id - 1]);
   return { name, numeric: false, categories: distinct.slice().sort(compareTexts), example: distinct.length ? distinct[0] : '' };
 }
@@ -247,14 +256,8 @@ function buildInputSpec(name, numeric, col, kept) {
 // in table order, which gives the same value unless it is a zero: the sign
 // of a zero comes from the training order, so then median reads them in
 // that order.
-function trainingMedian(col, mark, train) {
-  const values = new Float64Array(train.length);
-  let n = 0;
-  for (let i = 0; i < mark.length; i++) {
-    if (mark[i] !== TRAIN) continue;
-    const v = cellNumber(col, i);
-    if (Number.isFinite(v)) values[n++] = v;
-  }
+function trainingMedian(col, train, summary) {
+  const { training: values, count: n } = summary;
   if (!n) return 0;
   const mid = n >> 1;
   const upper = selectKth(values, n, mid);
@@ -265,16 +268,17 @@ function trainingMedian(col, mark, train) {
     fill = (lower + upper) / 2;
   }
   if (fill !== 0) return fill;
-  for (let q = 0; q < train.length; q++) values[q] = cellNumber(col, train[q]);
-  return median(values);
+  const inOrder = new Float64Array(train.length);
+  for (let q = 0; q < train.length; q++) inOrder[q] = cellNumber(col, train[q]);
+  return median(inOrder);
 }
 
 // From the training rows only. A categorical encoder also gives, per text
 // of its column, the position of that text among the categories (`codeOf`:
 // -1 for a text that is not among them, -2 for the blank one; with the fill
 // option a blank reads as "(prazno)", `blankCode`).
-function buildEncoder(name, idx, numeric, col, mark, train) {
-  if (numeric) return { kind: 'num', name, idx, fill: trainingMedian(col, mark, train) };
+function buildEncoder(name, idx, numeric, col, mark, train, summary) {
+  if (numeric) return { kind: 'num', name, idx, fill: trainingMedian(col, train, summary) };
   const inTraining = new Uint8Array(col.texts.length + 1);
   for (let i = 0; i < mark.length; i++) if (mark[i] === TRAIN) inTraining[col.tid[i]] = 1;
   const found = [];
@@ -531,12 +535,13 @@ function buildPreparedData() {
   const columns = idxs.map((idx) => table.cols[idx]);
   const numeric = columns.map((col) => isNumericColumn(col, mark));
   columns.forEach((col, k) => { if (!numeric[k]) internColumn(table, col); });
-  const inputSpecs = featureCols.map((c, k) => buildInputSpec(c, numeric[k], columns[k], kept));
+  const summaries = columns.map((col, k) => (numeric[k] ? numericSummary(col, mark, train.length) : null));
+  const inputSpecs = featureCols.map((c, k) => buildInputSpec(c, numeric[k], columns[k], kept, summaries[k]));
 
   const onehot = $('onehot').checked;
   const encoders = featureCols.map((c, k) => {
     if (!numeric[k] && !onehot) throw new Error('Kolona "' + c + '" je kategorijska. Uključi one-hot kodiranje.');
-    return buildEncoder(c, idxs[k], numeric[k], columns[k], mark, train);
+    return buildEncoder(c, idxs[k], numeric[k], columns[k], mark, train, summaries[k]);
   });
   const featureNames = [];
   for (const enc of encoders) appendAll(featureNames, encoderFeatureNames(enc));
