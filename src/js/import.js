@@ -197,107 +197,30 @@ function lineCapacity(s, from) {
   return count;
 }
 
-// Splits one data line s[p, e) into row n of `cols` (parseDelimitedLine's
-// rules: cut to the header's width, filled with empty cells). Answers the
-// number of fields, or 0 when every field is empty.
-function readLine(s, p, e, sep, delimiter, cols, n) {
-  const width = cols.length;
-  let q = p, f = 0, filled = false;
-  for (;;) {
-    // Printable ASCII is never white space: the common case is settled
-    // without the full test.
-    let a = q, c = 0;
-    while (a < e) {
-      c = s.charCodeAt(a);
-      if ((c > 32 && c < 160) || c === sep || !isSpaceCode(c)) break;
-      a++;
-    }
-    // A plain decimal of at most 15 digits (a sign, digits, one point or
-    // comma) is read as it is passed: its digits as a whole number and the
-    // power of ten to divide by, both exact, as parseTrimmedNum reads it.
-    let b = a, whole = 0, digits = 0, decimals = -1, negative = false;
-    if (b < e) {
-      c = s.charCodeAt(b);
-      if (c === 45 || c === 43) { negative = c === 45; b++; }
-    }
-    for (; b < e; b++) {
-      c = s.charCodeAt(b);
-      if (c >= 48 && c <= 57) {
-        whole = whole * 10 + (c - 48);
-        digits++;
-        if (decimals >= 0) decimals++;
-      } else if ((c === 46 || c === 44) && c !== sep && decimals < 0) {
-        decimals = 0;
-      } else {
-        break;
+// A quoted field from `at` (the field's start); `a` its first non-blank
+// character, `b` its first quote. Stores the cell in `col` (when given) and
+// answers twice where the field ends, plus 1 when it is empty.
+function quotedCell(s, at, a, b, e, sep, delimiter, col, n) {
+  let c = 0;
+  if (b === a) {
+    // "…" alone between white space: the value is what the quotes hold.
+    const close = s.indexOf('"', b + 1);
+    if (close >= 0 && close < e && s.charCodeAt(close + 1) !== 34) {
+      let z = close + 1;
+      while (z < e && (c = s.charCodeAt(z)) !== sep && isSpaceCode(c)) z++;
+      if (z === e || c === sep) {
+        let x = b + 1, y = close;
+        while (x < y && isSpaceCode(s.charCodeAt(x))) x++;
+        while (y > x && isSpaceCode(s.charCodeAt(y - 1))) y--;
+        if (col) col.tid[n] = x === y ? 1 : internSpan(col, s, x, y) + 1;
+        return z * 2 + (x === y ? 1 : 0);
       }
     }
-    const numberEnds = b;
-    while (b < e && (c = s.charCodeAt(b)) !== sep && c !== 34) b++;
-    let end = b, empty;
-    if (b < e && c === 34) {
-      let simple = false;
-      if (b === a) {
-        // "…" alone between white space: the value is what the quotes hold.
-        const close = s.indexOf('"', b + 1);
-        if (close >= 0 && close < e && s.charCodeAt(close + 1) !== 34) {
-          let z = close + 1;
-          while (z < e && (c = s.charCodeAt(z)) !== sep && isSpaceCode(c)) z++;
-          if (z === e || c === sep) {
-            simple = true;
-            end = z;
-            let x = b + 1, y = close;
-            while (x < y && isSpaceCode(s.charCodeAt(x))) x++;
-            while (y > x && isSpaceCode(s.charCodeAt(y - 1))) y--;
-            if (f < width) {
-              const col = cols[f];
-              if (x === y) col.tid[n] = 1; else col.tid[n] = internSpan(col, s, x, y) + 1;
-            }
-            empty = x === y;
-          }
-        }
-      }
-      if (!simple) {
-        const field = quotedField(s, q, e, delimiter);
-        const value = field.value.trim();
-        end = field.end;
-        empty = value === '';
-        if (f < width) {
-          const col = cols[f];
-          col.tid[n] = empty ? 1 : internSpan(col, value, 0, value.length) + 1;
-        }
-      }
-    } else {
-      let t = b;
-      while (t > a) {
-        const d = s.charCodeAt(t - 1);
-        if ((d > 32 && d < 160) || !isSpaceCode(d)) break;
-        t--;
-      }
-      empty = a === t;
-      if (f < width) {
-        const col = cols[f];
-        if (empty) {
-          col.tid[n] = 1;
-        } else if (numberEnds === t && digits > 0 && digits <= 15) {
-          const value = decimals > 0 ? whole / POWERS_OF_TEN[decimals] : whole;
-          col.num[n] = negative ? -value : value;
-          col.at[n] = a;
-        } else {
-          col.tid[n] = internSpan(col, s, a, t) + 1;
-        }
-      }
-    }
-    if (!empty) filled = true;
-    f++;
-    if (end >= e) break;
-    q = end + 1;
   }
-  for (let j = f; j < width; j++) cols[j].tid[n] = 1;
-  if (filled) return f;
-  // The row is dropped: its cells go back to the state of a fresh row.
-  for (let j = 0; j < width; j++) cols[j].tid[n] = 0;
-  return 0;
+  const field = quotedField(s, at, e, delimiter);
+  const value = field.value.trim();
+  if (col) col.tid[n] = value === '' ? 1 : internSpan(col, value, 0, value.length) + 1;
+  return field.end * 2 + (value === '' ? 1 : 0);
 }
 
 // The data lines from `from` on, read into columns as wide as the header.
@@ -307,18 +230,85 @@ function readTable(s, from, delimiter, width) {
   const capacity = lineCapacity(s, from);
   const cols = [];
   for (let j = 0; j < width; j++) cols.push(newColumn(capacity));
+  const nums = cols.map((c) => c.num), ats = cols.map((c) => c.at), tids = cols.map((c) => c.tid);
+  // Lines are split as parseDelimitedLine splits them, every field trimmed;
+  // a row is cut to the header's width or filled with empty cells, and a
+  // row of empty fields is dropped.
+  const len = s.length;
   let n = 0, lines = 0, cutRows = 0;
-  for (let p = from; p < s.length;) {
-    const e = lineEndFrom(s, p, hasCR);
-    if (!isBlankSpan(s, p, e)) {
-      lines++;
-      const fields = readLine(s, p, e, sep, delimiter, cols, n);
-      if (fields > 0) {
-        n++;
-        if (fields > width) cutRows++;
+  for (let p = from; p < len;) {
+    let e = hasCR ? lineEndFrom(s, p, true) : s.indexOf('\n', p);
+    if (e < 0) e = len;
+    const next = e + (s.charCodeAt(e) === 13 && s.charCodeAt(e + 1) === 10 ? 2 : 1);
+    if (isBlankSpan(s, p, e)) { p = next; continue; }
+    lines++;
+    let q = p, f = 0, filled = false;
+    for (;;) {
+      // Printable ASCII is never white space: the common case is settled
+      // without the full test.
+      let a = q, c = 0;
+      while (a < e) {
+        c = s.charCodeAt(a);
+        if ((c > 32 && c < 160) || c === sep || !isSpaceCode(c)) break;
+        a++;
       }
+      // A plain decimal of at most 15 digits (a sign, digits, one point or
+      // comma) is read as it is passed: its digits as a whole number and
+      // the power of ten to divide by, both exact, as parseTrimmedNum reads it.
+      let b = a, whole = 0, digits = 0, decimals = -1, negative = false;
+      if (c === 45 || c === 43) { negative = c === 45; b++; }
+      for (; b < e; b++) {
+        c = s.charCodeAt(b);
+        if (c >= 48 && c <= 57) {
+          whole = whole * 10 + (c - 48);
+          digits++;
+          if (decimals >= 0) decimals++;
+        } else if ((c === 46 || c === 44) && c !== sep && decimals < 0) {
+          decimals = 0;
+        } else {
+          break;
+        }
+      }
+      const numberEnds = b;
+      if (b < e && c !== sep) while (b < e && (c = s.charCodeAt(b)) !== sep && c !== 34) b++;
+      let end = b;
+      if (b < e && c === 34) {
+        const r = quotedCell(s, q, a, b, e, sep, delimiter, f < width ? cols[f] : null, n);
+        end = r >> 1;
+        if ((r & 1) === 0) filled = true;
+      } else if (a < b) {
+        let t = b;
+        while (t > a) {
+          const d = s.charCodeAt(t - 1);
+          if ((d > 32 && d < 160) || !isSpaceCode(d)) break;
+          t--;
+        }
+        if (a < t) {
+          filled = true;
+          if (f < width) {
+            if (numberEnds === t && digits > 0 && digits <= 15) {
+              const value = decimals > 0 ? whole / POWERS_OF_TEN[decimals] : whole;
+              nums[f][n] = negative ? -value : value;
+              ats[f][n] = a;
+            } else {
+              tids[f][n] = internSpan(cols[f], s, a, t) + 1;
+            }
+          }
+        } else if (f < width) tids[f][n] = 1;
+      } else if (f < width) tids[f][n] = 1;
+      f++;
+      if (end >= e) break;
+      q = end + 1;
     }
-    p = e + (s.charCodeAt(e) === 13 && s.charCodeAt(e + 1) === 10 ? 2 : 1);
+    for (let j = f; j < width; j++) tids[j][n] = 1;
+    if (filled) {
+      n++;
+      if (f > width) cutRows++;
+    } else {
+      // The row is dropped: its cells go back to the state of a fresh row.
+      for (let j = 0; j < width; j++) tids[j][n] = 0;
+    }
+    p = next;
   }
   return { source: s, sep, n, cols, lines, cutRows };
 }
