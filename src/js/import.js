@@ -274,8 +274,8 @@ function readTable(s, from, delimiter, width) {
       let end = b;
       if (b < e && c === 34) {
         const r = quotedCell(s, q, a, b, e, sep, delimiter, f < width ? cols[f] : null, n);
-        end = r >> 1;
-        if ((r & 1) === 0) filled = true;
+        end = Math.floor(r / 2);
+        if (r % 2 === 0) filled = true;
       } else if (a < b) {
         let t = b;
         while (t > a) {
@@ -283,19 +283,20 @@ function readTable(s, from, delimiter, width) {
           if ((d > 32 && d < 160) || !isSpaceCode(d)) break;
           t--;
         }
-        if (a < t) {
-          filled = true;
-          if (f < width) {
-            if (numberEnds === t && digits > 0 && digits <= 15) {
-              const value = decimals > 0 ? whole / POWERS_OF_TEN[decimals] : whole;
-              nums[f][n] = negative ? -value : value;
-              ats[f][n] = a;
-            } else {
-              tids[f][n] = internSpan(cols[f], s, a, t) + 1;
-            }
+        // The field starts with a character that is not white space.
+        filled = true;
+        if (f < width) {
+          if (numberEnds === t && digits > 0 && digits <= 15) {
+            const value = decimals > 0 ? whole / POWERS_OF_TEN[decimals] : whole;
+            nums[f][n] = negative ? -value : value;
+            ats[f][n] = a;
+          } else {
+            tids[f][n] = internSpan(cols[f], s, a, t) + 1;
           }
-        } else if (f < width) tids[f][n] = 1;
-      } else if (f < width) tids[f][n] = 1;
+        }
+      } else if (f < width) {
+        tids[f][n] = 1;
+      }
       f++;
       if (end >= e) break;
       q = end + 1;
