@@ -7,6 +7,7 @@ node tools/build-page.mjs
 node bench/reload.mjs
 node bench/learners.mjs
 node bench/data-in.mjs
+node bench/import-vs-pandas.mjs
 node bench/window-run.mjs
 node bench/long-names.mjs
 node bench/events.mjs

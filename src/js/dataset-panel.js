@@ -52,7 +52,7 @@ function renderPreview(d) {
   const head = el('tr');
   for (const c of d.cols) head.append(el('th', '', [el('span', 'cell', [c])]));
   const body = document.createDocumentFragment();
-  for (const row of d.rows.slice(0, PREVIEW_ROWS)) {
+  for (const row of leadingRows(d, PREVIEW_ROWS)) {
     const tr = el('tr');
     for (let j = 0; j < d.cols.length; j++) {
       const text = cellText(row[j]);
@@ -173,15 +173,17 @@ function changeProblemType() {
   progress(2);
 }
 
-// A loaded dataset's type follows the new target; a teaching one keeps its type.
+// A loaded dataset's type follows the new target; a teaching one keeps its
+// type. The problem note then names the new target and the type shown.
 function changeTarget() {
   const d = dset();
   d.target = $('target').value;
   if (S.custom) {
     const j = d.cols.indexOf(d.target);
-    d.type = inferProblemType(d.rows.map((r) => r[j]));
+    d.type = columnProblemType(d, j);
     $('ptype').value = d.type;
   }
+  renderProblemInfo(d);
   S.featureCols = [];
   clearResults();
   normalizeSelectionForType();

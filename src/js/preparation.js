@@ -44,25 +44,50 @@ function parseOtherNum(text) {
   return Number.isFinite(n) ? n : NaN;
 }
 
-// The finite entries sorted ascending by value. A stable sort keeps -0
-// and 0 in the order of the list, which a sort of the numbers alone does
-// not: a zero that is picked takes the sign of that zero in the list.
+// The k-th smallest of xs[0, n) by selection (Wirth's partitioning),
+// leaving the smaller ones before position k and the larger after it.
+function selectKth(xs, n, k) {
+  let lo = 0, hi = n - 1;
+  while (lo < hi) {
+    const x = xs[k];
+    let i = lo, j = hi;
+    do {
+      while (xs[i] < x) i++;
+      while (x < xs[j]) j--;
+      if (i <= j) {
+        const t = xs[i]; xs[i] = xs[j]; xs[j] = t;
+        i++; j--;
+      }
+    } while (i <= j);
+    if (j < k) lo = i;
+    if (k < i) hi = j;
+  }
+  return xs[k];
+}
+
+// The median of the finite entries, as if they were sorted ascending by
+// value with equal ones kept in the order of the list: a zero in the middle
+// takes the sign of that zero in the list (the one as many zeros after the
+// first as its rank among the zeros).
 function median(nums) {
   const xs = new Float64Array(nums.length);
   let n = 0;
   for (let i = 0; i < nums.length; i++) if (Number.isFinite(nums[i])) xs[n++] = nums[i];
   if (!n) return 0;
-  const sorted = xs.slice(0, n).sort();
-  const at = (k) => {
-    if (sorted[k] !== 0) return sorted[k];
-    let first = k;
-    while (first > 0 && sorted[first - 1] === 0) first--;
-    let rank = k - first;
+  const work = xs.slice(0, n);
+  const signed = (k, v) => {
+    if (v !== 0) return v;
+    let rank = k;
+    for (let i = 0; i < n; i++) if (xs[i] < 0) rank--;
     for (let i = 0; i < n; i++) if (xs[i] === 0 && rank-- === 0) return xs[i];
-    return sorted[k];
+    return v;
   };
   const mid = n >> 1;
-  return n % 2 ? at(mid) : (at(mid - 1) + at(mid)) / 2;
+  const upper = signed(mid, selectKth(work, n, mid));
+  if (n % 2) return upper;
+  let lower = work[0];
+  for (let i = 1; i < mid; i++) if (work[i] > lower) lower = work[i];
+  return (signed(mid - 1, lower) + upper) / 2;
 }
 
 // Fisher-Yates from the last position down; one draw per position after the first.
@@ -162,92 +187,112 @@ function readSeed() {
   return n === 0 || Number.isNaN(n) ? 42 : n;
 }
 
-// One input column over the kept rows, read once in row order: the trimmed
-// text of every cell, the number it reads as (NaN when blank or not a
-// number) and whether it is blank. The passes that follow in the order of
-// the split read only the typed arrays, not the texts.
-function readColumn(rows, idx) {
-  const n = rows.length;
-  const texts = new Array(n), nums = new Float64Array(n), blank = new Uint8Array(n);
-  for (let i = 0; i < n; i++) {
-    const text = cellText(rows[i][idx]).trim();
-    texts[i] = text;
-    nums[i] = parseTrimmedNum(text);
-    blank[i] = text === '' ? 1 : 0;
+// The distinct non-blank texts of a table column over `positions` (rows of
+// the table) in order of first appearance, as positions among its texts.
+function firstTexts(col, positions) {
+  const seen = new Uint8Array(col.texts.length + 1);
+  const found = [];
+  for (let q = 0; q < positions.length; q++) {
+    const id = col.tid[positions[q]];
+    if (id > 1 && !seen[id]) { seen[id] = 1; found.push(id); }
   }
-  return { texts, nums, blank };
+  return found;
 }
 
-// The column's distinct non-blank texts in order of first appearance
-// (`distinct`) and per kept row the position of its text among them (`ids`,
-// -1 when blank); worked out once, for a categorical column.
-function distinctTexts(col) {
-  if (col.ids) return col;
-  const seen = new Map(), distinct = [], ids = new Int32Array(col.texts.length);
-  for (let i = 0; i < ids.length; i++) {
-    if (col.blank[i]) { ids[i] = -1; continue; }
-    const text = col.texts[i];
-    let id = seen.get(text);
-    if (id === undefined) { id = distinct.length; seen.set(text, id); distinct.push(text); }
-    ids[i] = id;
-  }
-  col.ids = ids;
-  col.distinct = distinct;
-  return col;
+// The split as a mark per table row: TRAIN or TEST for a kept row, 0
+// otherwise.
+const TRAIN = 1, TEST = 2;
+
+function splitMarks(n, train, test) {
+  const mark = new Uint8Array(n);
+  for (let q = 0; q < train.length; q++) mark[train[q]] = TRAIN;
+  for (let q = 0; q < test.length; q++) mark[test[q]] = TEST;
+  return mark;
 }
 
 // Numeric when at least 90 % of the non-blank training texts are numbers.
-function isNumericColumn(col, positions) {
+// The rows are visited in table order: a count does not depend on it.
+function isNumericColumn(col, mark) {
   let kept = 0, numbers = 0;
-  for (let q = 0; q < positions.length; q++) {
-    const i = positions[q];
-    if (col.blank[i]) continue;
+  const tid = col.tid, textNums = col.textNums;
+  for (let i = 0; i < mark.length; i++) {
+    if (mark[i] !== TRAIN) continue;
+    const id = tid[i];
+    if (id === 1) continue;
     kept++;
-    if (Number.isFinite(col.nums[i])) numbers++;
+    if (id === 0 || Number.isFinite(textNums[id - 1])) numbers++;
   }
   return kept > 0 && numbers * 10 >= kept * 9;
 }
 
-// Over all kept rows, training and test alike.
-function buildInputSpec(name, numeric, col) {
-  if (numeric) {
-    let min = Infinity, max = -Infinity, example;
-    const nums = col.nums;
-    for (let i = 0; i < nums.length; i++) {
-      const v = nums[i];
-      if (!Number.isFinite(v)) continue;
-      if (example === undefined) example = v;
-      if (v < min) min = v;
-      if (v > max) max = v;
-    }
-    return { name, numeric: true, min, max, example };
+// A numeric column in one pass over the kept rows (marked, in table order,
+// which is the kept rows' order): the smallest and largest number of all
+// kept rows and the first, and the numbers of the training rows.
+function numericSummary(col, mark, trainN) {
+  let min = Infinity, max = -Infinity, example;
+  const training = new Float64Array(trainN);
+  let count = 0;
+  for (let i = 0; i < mark.length; i++) {
+    if (mark[i] === 0) continue;
+    const v = cellNumber(col, i);
+    if (!Number.isFinite(v)) continue;
+    if (example === undefined) example = v;
+    if (v < min) min = v;
+    if (v > max) max = v;
+    if (mark[i] === TRAIN) training[count++] = v;
   }
-  const { distinct } = distinctTexts(col);
+  return { min, max, example, training, count };
+}
+
+// Over all kept rows, training and test alike (a categorical column's
+// table column is interned by then).
+function buildInputSpec(name, numeric, col, kept, summary) {
+  if (numeric) return { name, numeric: true, min: summary.min, max: summary.max, example: summary.example };
+  const distinct = firstTexts(col, kept).map((id) => col.texts[id - 1]);
   return { name, numeric: false, categories: distinct.slice().sort(compareTexts), example: distinct.length ? distinct[0] : '' };
 }
 
-// From the training rows only. A categorical encoder also gives, per kept
-// row, the position of its text among the categories (`codes`: -1 for a
-// text that is not among them, -2 for a blank one).
-function buildEncoder(name, idx, numeric, col, trainPositions) {
-  if (numeric) {
-    const values = new Float64Array(trainPositions.length);
-    for (let q = 0; q < trainPositions.length; q++) values[q] = col.nums[trainPositions[q]];
-    return { kind: 'num', name, idx, fill: median(values) };
+// The median of a column's numbers over the training rows. They are taken
+// in table order, which gives the same value unless it is a zero: the sign
+// of a zero comes from the training order, so then median reads them in
+// that order.
+function trainingMedian(col, train, summary) {
+  const { training: values, count: n } = summary;
+  if (!n) return 0;
+  const mid = n >> 1;
+  const upper = selectKth(values, n, mid);
+  let fill = upper;
+  if (n % 2 === 0) {
+    let lower = values[0];
+    for (let i = 1; i < mid; i++) if (values[i] > lower) lower = values[i];
+    fill = (lower + upper) / 2;
   }
-  const { ids, distinct } = distinctTexts(col);
-  const inTraining = new Uint8Array(distinct.length);
-  for (let q = 0; q < trainPositions.length; q++) {
-    const id = ids[trainPositions[q]];
-    if (id >= 0) inTraining[id] = 1;
-  }
-  const found = distinct.filter((_, id) => inTraining[id]);
+  if (fill !== 0) return fill;
+  const inOrder = new Float64Array(train.length);
+  for (let q = 0; q < train.length; q++) inOrder[q] = cellNumber(col, train[q]);
+  return median(inOrder);
+}
+
+// From the training rows only. A categorical encoder also gives, per text
+// of its column, the position of that text among the categories (`codeOf`:
+// -1 for a text that is not among them, -2 for the blank one; with the fill
+// option a blank reads as "(prazno)", `blankCode`).
+function buildEncoder(name, idx, numeric, col, mark, train, summary) {
+  if (numeric) return { kind: 'num', name, idx, fill: trainingMedian(col, train, summary) };
+  const inTraining = new Uint8Array(col.texts.length + 1);
+  for (let i = 0; i < mark.length; i++) if (mark[i] === TRAIN) inTraining[col.tid[i]] = 1;
+  const found = [];
+  for (let id = 2; id <= col.texts.length; id++) if (inTraining[id]) found.push(col.texts[id - 1]);
   const cats = found.length ? found.sort(compareTexts) : ['(prazno)'];
   const catIndex = new Map(cats.map((c, i) => [c, i]));
-  const codeOf = Int32Array.from(distinct, (text) => (catIndex.has(text) ? catIndex.get(text) : -1));
-  const codes = new Int32Array(ids.length);
-  for (let i = 0; i < ids.length; i++) codes[i] = ids[i] < 0 ? -2 : codeOf[ids[i]];
-  return { kind: 'cat', name, idx, cats, catIndex, codes };
+  const codeOf = new Int32Array(col.texts.length + 1);
+  for (let id = 1; id <= col.texts.length; id++) {
+    const text = col.texts[id - 1];
+    codeOf[id] = catIndex.has(text) ? catIndex.get(text) : -1;
+  }
+  codeOf[1] = -2;
+  const blankCode = catIndex.has('(prazno)') ? catIndex.get('(prazno)') : -1;
+  return { kind: 'cat', name, idx, cats, catIndex, codeOf, blankCode };
 }
 
 function encoderFeatureNames(enc) {
@@ -277,54 +322,99 @@ const MISSING_CATEGORY = (name) => 'Nedostaje kategorijska vrednost u koloni "' 
 const NEW_CASE_NUMBER = (name) => 'Unesi brojčanu vrednost za "' + name + '".';
 const NEW_CASE_CATEGORY = (name) => 'Izaberi vrednost za "' + name + '".';
 
-// The kept rows at `positions`, encoded in that order; encoder k reads
-// column k. The first cell that cannot be encoded (rows in order, encoders
-// in order within a row) decides the error.
-function encodeRows(positions, encoders, columns, fillMissing) {
-  const K = encoders.length;
-  const blankCode = encoders.map((enc) => (enc.kind === 'cat' && enc.catIndex.has('(prazno)') ? enc.catIndex.get('(prazno)') : -1));
-  const out = new Array(positions.length);
+// Without the fill option: the first cell of the rows at `positions` (rows
+// in order, encoders in order within a row) that cannot be encoded fails.
+function checkCells(positions, encoders, columns) {
   for (let r = 0; r < positions.length; r++) {
     const i = positions[r];
-    const row = [];
-    for (let k = 0; k < K; k++) {
+    for (let k = 0; k < encoders.length; k++) {
       const enc = encoders[k];
       if (enc.kind === 'num') {
-        const num = columns[k].nums[i];
-        if (Number.isFinite(num)) row.push(num);
-        else if (fillMissing) row.push(enc.fill);
-        else throw new Error(MISSING_NUMBER(enc.name));
-        continue;
+        if (!Number.isFinite(cellNumber(columns[k], i))) throw new Error(MISSING_NUMBER(enc.name));
+      } else if (columns[k].tid[i] === 1) {
+        throw new Error(MISSING_CATEGORY(enc.name));
       }
-      let hit = enc.codes[i];
-      if (hit === -2) {
-        if (!fillMissing) throw new Error(MISSING_CATEGORY(enc.name));
-        hit = blankCode[k];
-      }
-      for (let c = 0, m = enc.cats.length; c < m; c++) row.push(c === hit ? 1 : 0);
     }
-    out[r] = row;
   }
-  return out;
+}
+
+// Each encoder's values over the table's rows, in table order: for a
+// numeric encoder its number or else its fill (`nums`), for a categorical
+// one the position of its category, -1 for none (`hits`).
+function encodedColumns(encoders, columns, n) {
+  const nums = [], hits = [];
+  for (let k = 0; k < encoders.length; k++) {
+    const enc = encoders[k], tid = columns[k].tid;
+    if (enc.kind === 'num') {
+      const out = new Float64Array(n), num = columns[k].num, textNums = columns[k].textNums, fill = enc.fill;
+      for (let i = 0; i < n; i++) {
+        const id = tid[i];
+        const v = id === 0 ? num[i] : textNums[id - 1];
+        out[i] = Number.isFinite(v) ? v : fill;
+      }
+      nums.push(out);
+      hits.push(null);
+    } else {
+      const out = new Int32Array(n), codeOf = enc.codeOf, blankCode = enc.blankCode;
+      for (let i = 0; i < n; i++) {
+        const hit = codeOf[tid[i]];
+        out[i] = hit === -2 ? blankCode : hit;
+      }
+      nums.push(null);
+      hits.push(out);
+    }
+  }
+  return { nums, hits };
 }
 
 // Population mean and standard deviation of every encoded training column
-// (a standard deviation of 0 counts as 1).
-function calcStandardisation(Xtrain, width) {
+// (a standard deviation of 0 counts as 1), each column's values added in
+// training order.
+function calcStandardisation(encoded, train, width) {
   const mean = new Array(width).fill(0);
   const sd = new Array(width).fill(0);
-  const n = Xtrain.length;
-  for (let j = 0; j < width; j++) {
+  const n = train.length;
+  const values = new Float64Array(n), hits = new Int32Array(n);
+  const moments = (j) => {
     let sum = 0;
-    for (let i = 0; i < n; i++) sum += Xtrain[i][j];
-    const m = sum / n;
+    for (let q = 0; q < n; q++) sum += values[q];
+    const avg = sum / n;
     let sq = 0;
-    for (let i = 0; i < n; i++) {
-      const d = Xtrain[i][j] - m;
+    for (let q = 0; q < n; q++) {
+      const d = values[q] - avg;
       sq += d * d;
     }
-    mean[j] = m;
+    mean[j] = avg;
     sd[j] = Math.sqrt(sq / n) || 1;
+  };
+  let j = 0;
+  for (let k = 0; k < encoded.nums.length; k++) {
+    const nums = encoded.nums[k];
+    if (nums) {
+      for (let q = 0; q < n; q++) values[q] = nums[train[q]];
+      moments(j++);
+      continue;
+    }
+    // A one-hot column's values are 0 and 1: their sum is the count of
+    // ones, exact in any order, and the squared differences from the mean
+    // are added row by row for all the encoder's columns at once.
+    const column = encoded.hits[k], m = encoded.widths[k];
+    const counts = new Float64Array(m), sq = new Float64Array(m), d0 = new Float64Array(m), d1 = new Float64Array(m);
+    for (let q = 0; q < n; q++) {
+      hits[q] = column[train[q]];
+      if (hits[q] >= 0) counts[hits[q]]++;
+    }
+    for (let c = 0; c < m; c++) {
+      mean[j + c] = counts[c] / n;
+      d0[c] = (0 - mean[j + c]) * (0 - mean[j + c]);
+      d1[c] = (1 - mean[j + c]) * (1 - mean[j + c]);
+    }
+    for (let q = 0; q < n; q++) {
+      const hit = hits[q];
+      for (let c = 0; c < m; c++) sq[c] += c === hit ? d1[c] : d0[c];
+    }
+    for (let c = 0; c < m; c++) sd[j + c] = Math.sqrt(sq[c] / n) || 1;
+    j += m;
   }
   return { mean, sd };
 }
@@ -334,15 +424,79 @@ function standardiseRow(row, stats) {
   return row;
 }
 
-// The rows the preparation keeps: a target that is not blank and, for
-// regression, one that reads as a finite number.
-const hasTargetText = (row, ti) => cellText(row[ti]).trim() !== '';
-const hasNumericTarget = (row, ti) => Number.isFinite(parseNum(row[ti]));
+// The kept rows encoded (and standardised with `stats` when given), as
+// the training and the test rows in their lists' order. The rows are made
+// in table order, every one whole in one pass, from the encoded columns; a
+// one-hot column takes one of its two prepared values.
+function encodeRows(mark, train, test, encoded, width, stats) {
+  const { nums, hits, widths } = encoded;
+  const K = nums.length;
+  const first = new Int32Array(K);
+  const zero = new Float64Array(width), one = new Float64Array(width);
+  for (let k = 0, j = 0; k < K; k++) {
+    first[k] = j;
+    const column = nums[k];
+    if (column && stats) {
+      const m = stats.mean[j], d = stats.sd[j];
+      for (let i = 0; i < column.length; i++) column[i] = (column[i] - m) / d;
+    }
+    for (let c = 0; c < widths[k]; c++, j++) {
+      zero[j] = stats ? (0 - stats.mean[j]) / stats.sd[j] : 0;
+      one[j] = stats ? (1 - stats.mean[j]) / stats.sd[j] : 1;
+    }
+  }
+  // Every row starts as a copy of one that holds each one-hot column's
+  // value for 0 (a list of doubles from the start, as the engine keeps it).
+  const blankRow = new Array(width).fill(0.5);
+  for (let j = 0; j < width; j++) blankRow[j] = zero[j];
+  const rows = [];
+  const at = new Int32Array(mark.length);
+  for (let i = 0; i < mark.length; i++) {
+    if (mark[i] === 0) continue;
+    const row = blankRow.slice();
+    for (let k = 0; k < K; k++) {
+      const j = first[k], column = nums[k];
+      if (column) {
+        row[j] = column[i];
+        continue;
+      }
+      const hit = hits[k][i];
+      if (hit >= 0) row[j + hit] = one[j + hit];
+    }
+    at[i] = rows.length;
+    rows.push(row);
+  }
+  const Xtrain = [], Xtest = [];
+  for (let q = 0; q < train.length; q++) Xtrain.push(rows[at[train[q]]]);
+  for (let q = 0; q < test.length; q++) Xtest.push(rows[at[test[q]]]);
+  return { Xtrain, Xtest };
+}
+
+// The rows of a table kept for a target: a target that is not blank and,
+// for regression, one that reads as a finite number.
+function keptRows(col, n, numeric) {
+  const kept = new Int32Array(n);
+  let m = 0;
+  for (let i = 0; i < n; i++) {
+    if (col.tid[i] === 1) continue;
+    if (numeric && !Number.isFinite(cellNumber(col, i))) continue;
+    kept[m++] = i;
+  }
+  return kept.subarray(0, m);
+}
+
+// The table rows of kept-row positions.
+function tableRowsAt(kept, positions) {
+  const rows = new Int32Array(positions.length);
+  for (let q = 0; q < positions.length; q++) rows[q] = kept[positions[q]];
+  return rows;
+}
 
 // The current dataset, target, type, input columns and preparation options
 // as the prepared-data record every learner trains on, with the number of
 // rows it left out for want of a target (`omittedRows`) of all the rows
-// (`totalRows`). Changes nothing.
+// (`totalRows`). Changes nothing. It works on the dataset's table (a column
+// store), and positions into the kept rows become rows of the table.
 function buildPreparedData() {
   const d = dset();
   const target = $('target').value || d.target;
@@ -356,56 +510,71 @@ function buildPreparedData() {
   const featureCols = chosen.filter((c) => c !== target && colSet.has(c));
   if (!featureCols.length) throw new Error('Izaberi najmanje jednu ulaznu promenljivu.');
 
-  let rows = d.rows.filter((r) => hasTargetText(r, ti));
-  if (rows.length < 3) throw new Error('Nema dovoljno redova sa ciljnom vrednošću.');
+  const table = datasetTable(d);
+  const targetCol = table.cols[ti];
+  let kept = keptRows(targetCol, table.n, false);
+  if (kept.length < 3) throw new Error('Nema dovoljno redova sa ciljnom vrednošću.');
   let targets;
   if (regression) {
-    rows = rows.filter((r) => hasNumericTarget(r, ti));
-    if (rows.length < 3) throw new Error('Za regresiju ciljna kolona mora sadržati brojčane vrednosti.');
-    targets = rows.map((r) => parseNum(r[ti]));
+    kept = keptRows(targetCol, table.n, true);
+    if (kept.length < 3) throw new Error('Za regresiju ciljna kolona mora sadržati brojčane vrednosti.');
+    targets = [];
+    for (let q = 0; q < kept.length; q++) targets.push(cellNumber(targetCol, kept[q]));
   } else {
-    targets = rows.map((r) => cellText(r[ti]).trim());
+    internColumn(table, targetCol);
+    targets = [];
+    for (let q = 0; q < kept.length; q++) targets.push(targetCol.texts[targetCol.tid[kept[q]] - 1]);
   }
 
   const split = makeSplitIndices(targets, type, readTrainPercent(), readSeed());
+  const train = tableRowsAt(kept, split.train);
+  const test = tableRowsAt(kept, split.test);
 
+  const mark = splitMarks(table.n, train, test);
   const idxs = featureCols.map((c) => d.cols.indexOf(c));
-  const columns = idxs.map((idx) => readColumn(rows, idx));
-  const numeric = columns.map((col) => isNumericColumn(col, split.train));
-  const inputSpecs = featureCols.map((c, k) => buildInputSpec(c, numeric[k], columns[k]));
+  const columns = idxs.map((idx) => table.cols[idx]);
+  const numeric = columns.map((col) => isNumericColumn(col, mark));
+  columns.forEach((col, k) => { if (!numeric[k]) internColumn(table, col); });
+  const summaries = columns.map((col, k) => (numeric[k] ? numericSummary(col, mark, train.length) : null));
+  const inputSpecs = featureCols.map((c, k) => buildInputSpec(c, numeric[k], columns[k], kept, summaries[k]));
 
   const onehot = $('onehot').checked;
   const encoders = featureCols.map((c, k) => {
     if (!numeric[k] && !onehot) throw new Error('Kolona "' + c + '" je kategorijska. Uključi one-hot kodiranje.');
-    return buildEncoder(c, idxs[k], numeric[k], columns[k], split.train);
+    return buildEncoder(c, idxs[k], numeric[k], columns[k], mark, train, summaries[k]);
   });
   const featureNames = [];
   for (const enc of encoders) appendAll(featureNames, encoderFeatureNames(enc));
+  const width = featureNames.length;
 
   const fillMissing = $('missing').checked;
-  const Xtrain = encodeRows(split.train, encoders, columns, fillMissing);
-  const Xtest = encodeRows(split.test, encoders, columns, fillMissing);
+  if (!fillMissing) {
+    checkCells(train, encoders, columns);
+    checkCells(test, encoders, columns);
+  }
+  const encoded = encodedColumns(encoders, columns, table.n);
+  encoded.widths = encoders.map((enc) => (enc.kind === 'num' ? 1 : enc.cats.length));
+  const stats = $('scale').checked ? calcStandardisation(encoded, train, width) : null;
+  const { Xtrain, Xtest } = encodeRows(mark, train, test, encoded, width, stats);
   let yTrain = regression ? split.train.map((i) => targets[i]) : null;
   let yTest = regression ? split.test.map((i) => targets[i]) : null;
 
-  let stats = null;
-  if ($('scale').checked) {
-    stats = calcStandardisation(Xtrain, featureNames.length);
-    for (const row of Xtrain) standardiseRow(row, stats);
-    for (const row of Xtest) standardiseRow(row, stats);
-  }
-
-  // The training and the test rows together are all kept rows: their
-  // labels are read once in row order.
+  // The training and the test rows together are all kept rows.
   let classes = null;
   if (!regression) {
-    const labels = distinctTexts({ texts: targets, blank: new Uint8Array(targets.length) });
-    classes = labels.distinct.slice().sort(compareTexts);
+    const labels = firstTexts(targetCol, kept);
+    classes = labels.map((id) => targetCol.texts[id - 1]).sort(compareTexts);
     if (classes.length < 2) throw new Error('Za klasifikaciju su potrebne najmanje dve klase.');
     const classIndex = new Map(classes.map((c, i) => [c, i]));
-    const classOf = labels.distinct.map((label) => classIndex.get(label));
-    yTrain = split.train.map((i) => classOf[labels.ids[i]]);
-    yTest = split.test.map((i) => classOf[labels.ids[i]]);
+    const classOf = new Int32Array(targetCol.texts.length + 1);
+    for (const id of labels) classOf[id] = classIndex.get(targetCol.texts[id - 1]);
+    const classesOf = (rows) => {
+      const out = [];
+      for (let q = 0; q < rows.length; q++) out.push(classOf[targetCol.tid[rows[q]]]);
+      return out;
+    };
+    yTrain = classesOf(train);
+    yTest = classesOf(test);
   }
 
   // A new case is encoded with the training rows' encoders and statistics;
@@ -423,7 +592,7 @@ function buildPreparedData() {
     Xtrain, Xtest, yTrain, yTest, classes, featureNames,
     trainN: Xtrain.length, testN: Xtest.length, type,
     inputSpecs, featureCols, encodeNewValues,
-    omittedRows: d.rows.length - rows.length, totalRows: d.rows.length,
+    omittedRows: table.n - kept.length, totalRows: table.n,
   };
 }
 

@@ -113,7 +113,7 @@ test('bad files end in a dataset or a stated message and the page stays usable',
   }
   const bigPath = join(dir, 'velik.csv');
   writeFileSync(bigPath, parts.join(''));
-  const ok = /^Učitano: .+ · \d+ redova · \d+ kolona\.$/;
+  const ok = /^Učitano: .+ · \d+ redova · \d+ kolona\.(Redova sa više polja nego u zaglavlju: \d+ od \d+\. .+)?$/;
   const cases = [
     ['random bytes', { name: 'nasumicno.bin', mimeType: 'application/octet-stream', buffer: random }, [NOT_TEXT_MSG]],
     ['random bytes without a zero byte', { name: 'nasumicno.txt', mimeType: 'text/plain', buffer: random.map((b) => b || 1) },

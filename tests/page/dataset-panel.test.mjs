@@ -95,7 +95,6 @@ test('a target change rebuilds the inputs and chips, and infers the type only fo
   assert.deepEqual(texts(p, '#columnChips .colchip.target'), ['plata']);
   assert.deepEqual(V(p, '[S.trained, S.results, S.last]'), [false, [], null]);
   assert.equal(p.$('progressText').textContent, '2 / 5');
-  assert.match(p.$('problemInfo').textContent, /napustio_firmu/); // not rebuilt
   p.click(p.$('reset'));
   assert.equal(p.$('target').value, 'plata');
   assert.deepEqual(texts(p, '#columnChips .colchip.target'), ['plata']);
@@ -108,6 +107,30 @@ test('a target change rebuilds the inputs and chips, and infers the type only fo
   assert.equal(p.$('ptype').value, 'regression');
   p.change(p.$('target'), 'broj');
   assert.deepEqual(V(p, '[S.custom.type, S.model]'), ['classification', 'logistic']);
+});
+
+test('after a target change the problem note names the new target and the type shown', async () => {
+  const p = loadPage();
+  const note = () => [p.$('problemInfo').textContent, texts(p, '#problemInfo b')];
+  const classes = (t) => [`Ciljna promenljiva ${t} izgleda kategorijski → predlog je klasifikacija. Tip problema možeš ručno promeniti.`,
+    [t, 'klasifikacija']];
+  const values = (t) => [`Ciljna promenljiva ${t} izgleda kao kontinuirana brojčana vrednost → predlog je regresija. `
+    + 'Tip problema možeš ručno promeniti.', [t, 'regresija']];
+  // A teaching dataset keeps its type under its new target.
+  p.change(p.$('target'), 'plata');
+  assert.deepEqual(note(), classes('plata'));
+  // A loaded file whose last column is a year: each target brings its own type.
+  const rows = Array.from({ length: 40 }, (_, i) => `${i % 4 ? 'da' : 'ne'},${(i * 37.5) % 900},${1935 + i}`);
+  await loadText(p, ['firma,invest,year', ...rows].join('\n'), 'grunfeld.csv');
+  assert.deepEqual(note(), values('year'));
+  const steps = [['firma', classes('firma')], ['invest', values('invest')], ['year', values('year')]];
+  for (const [target, shown] of steps) {
+    p.change(p.$('target'), target);
+    assert.deepEqual(note(), shown, target);
+  }
+  // A type chosen by hand is the student's: the note keeps the suggestion.
+  p.change(p.$('ptype'), 'classification');
+  assert.deepEqual(note(), values('year'));
 });
 
 test('an input-column checkbox changes only the chosen columns', () => {

@@ -19,11 +19,12 @@ const csvField = (v) => {
 };
 const csv = (d) => [d.cols, ...d.rows].map((row) => row.map(csvField).join(',')).join('\n') + '\n';
 
-// Writes the page's dataset and script into a fresh folder and runs it there.
-async function runExported(p) {
+// Writes the page's dataset (or the given file text) and script into a
+// fresh folder and runs it there.
+async function runExported(p, fileText = csv(p.V('dset()'))) {
   const dir = mkdtempSync(join(tmpdir(), 'virelka-script-'));
   try {
-    writeFileSync(join(dir, 'moj_dataset.csv'), csv(p.V('dset()')));
+    writeFileSync(join(dir, 'moj_dataset.csv'), fileText);
     writeFileSync(join(dir, 'script.py'), p.$('code').textContent);
     const { stdout } = await run(PYTHON, ['script.py'], {
       cwd: dir, timeout: 120000, env: { ...process.env, PYTHONIOENCODING: 'utf-8' },
@@ -85,3 +86,25 @@ for (const [what, open] of cases) {
     }
   });
 }
+
+// Files that the page loads and trains on while the exported script, given
+// the same file, stops: the cases the README names.
+test('the exported script stops where the README says it does', async () => {
+  const rows = (n, row) => Array.from({ length: n }, (_, i) => row(i)).join('\n');
+  const cases = [
+    ['an empty header cell', `a,,klasa\n${rows(20, (i) => `${i},${i % 3},${i % 2 ? 'Da' : 'Ne'}`)}`, /KeyError/],
+    ['blank target cells', `a,b,klasa\n${rows(20, (i) => `${i},${i % 3},${i % 5 ? (i % 2 ? 'Da' : 'Ne') : ''}`)}`, /contains NaN/],
+    ['an input column empty in every row', `a,b,klasa\n${rows(20, (i) => `${i},,${i % 2 ? 'Da' : 'Ne'}`)}`, /contains NaN/],
+    ['a numeric target with decimals taken for classes', `a,b,y\n${rows(20, (i) => `${i},${i % 3},${i % 2 ? '0.5' : '1.5'}`)}`,
+      /Unknown label type: 'continuous'/],
+  ];
+  for (const [what, text, stops] of cases) {
+    const p = loadPage();
+    p.chooseFiles(p.$('datasetFile'), [p.file(text, 'f.csv')]);
+    await until(() => p.E('S.custom !== null'), `the file with ${what} as the dataset`);
+    assert.equal(p.$('ptype').value, 'classification', what);
+    assert.ok(p.E('buildPreparedData().trainN') > 0, what);
+    await assert.rejects(runExported(p, text + '\n'), (e) => stops.test(e.stderr), what);
+    p.close();
+  }
+});

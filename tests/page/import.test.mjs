@@ -370,6 +370,27 @@ test('a loaded file becomes the current dataset and the status line names it', a
   assert.equal(p.$('ptype').value, 'regression');
 });
 
+test('the status line says how many rows were cut to the header, on a line of its own', async () => {
+  const p = loadPage();
+  const CUT = (n, of) => `Redova sa više polja nego u zaglavlju: ${n} od ${of}. `
+    + 'Polja posle poslednje kolone zaglavlja su odbačena: proveri da li su kolone na svom mestu.';
+  const lines = () => [...p.$('uploadStatus').childNodes].map((n) => (n.nodeName === 'BR' ? '\n' : n.textContent)).join('');
+  // As R's write.table writes it: a row number before every row, none in the header.
+  const table = '"Weight","Feed","Time"\n"1",26.5,NA,1\n"2",27.6,5.2,2\n"3",37,17.6,3\n';
+  await loadBytes(p, Buffer.from(table), 'dietox.csv');
+  assert.equal(lines(), `Učitano: dietox.csv · 3 redova · 3 kolona.\n${CUT(3, 3)}`);
+  assert.deepEqual(V('S.custom.rows', p), [['1', '26.5', 'NA'], ['2', '27.6', '5.2'], ['3', '37', '17.6']]);
+  // Empty extra fields count too; a line of empty fields is dropped, not cut.
+  await loadBytes(p, Buffer.from('a,b\n1,2\n1,2,3\n,,,\n4,5,,\n'), 'dva.csv');
+  assert.equal(lines(), `Učitano: dva.csv · 3 redova · 2 kolona.\n${CUT(2, 3)}`);
+  // A name with markup stays text, and a file without cut rows has one line.
+  await loadBytes(p, Buffer.from('a,b\n1,2,<b>x</b>\n'), '<i>x</i>.csv');
+  assert.equal(lines(), `Učitano: <i>x</i>.csv · 1 redova · 2 kolona.\n${CUT(1, 1)}`);
+  assert.equal(p.$('uploadStatus').querySelector('i, b'), null);
+  await loadBytes(p, Buffer.from('a,b\n1\n1,2\n'), 'bez.csv');
+  assert.equal(lines(), 'Učitano: bez.csv · 2 redova · 2 kolona.');
+});
+
 test('a failed parse or read shows its message and leaves the state alone', async () => {
   const p = loadPage();
   await loadBytes(p, Buffer.from('a,b\n1,2\n3,4'), 'prvi.csv');
@@ -422,7 +443,7 @@ test('bad files end in a loaded dataset or a stated message, and the page keeps 
   for (let i = 0; size < 50 * 1024 * 1024; i++) { const s = row(i); parts.push(s); size += s.length; }
   const big = Buffer.from(parts.join(''));
   const wide = Buffer.from(Array.from({ length: 100000 }, (_, i) => `k${i}`).join(','));
-  const ok = /^Učitano: .+ · \d+ redova · \d+ kolona\.$/;
+  const ok = /^Učitano: .+ · \d+ redova · \d+ kolona\.(Redova sa više polja nego u zaglavlju: \d+ od \d+\. .+)?$/;
   const cases = [
     ['random bytes', random, [`Greška: ${NOT_TEXT_MSG}`]],
     ['random bytes without a zero byte', random.map((b) => b || 1), [ok, `Greška: ${HEADER_MSG}`, `Greška: ${NO_ROWS_MSG}`]],

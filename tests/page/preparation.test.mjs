@@ -414,6 +414,35 @@ test('median sorts numerically and shuffled leaves its list alone', () => {
   })()`), [[1, 2, 3, 4], [1, 2, 3, 4], 3, [7], 3]);
 });
 
+// The median as a stable sort of the finite entries gives it: equal values,
+// -0 and 0 among them, keep the order of the list.
+const sortedMedian = (xs) => {
+  const s = xs.filter(Number.isFinite).sort((a, b) => a - b);
+  const mid = s.length >> 1;
+  return !s.length ? 0 : s.length % 2 ? s[mid] : (s[mid - 1] + s[mid]) / 2;
+};
+const signed = (x) => (Object.is(x, -0) ? '-0' : String(x));
+
+test('median and the fill of a numeric column keep the answer of a stable sort, -0 and 0 included', () => {
+  const r = seededRandom(104);
+  const pool = [0, -0, 0, -0, 1, -1, 2.5, 7, NaN, Infinity];
+  for (let n = 0; n < 300; n++) {
+    const xs = Array.from({ length: 1 + Math.floor(r() * 300) }, () => pool[Math.floor(r() * (n % 3 ? 10 : 4))]);
+    const literal = `[${xs.map(signed).join(',')}]`;
+    assert.equal(signed(page.E(`median(${literal})`)), signed(sortedMedian(xs)), literal);
+  }
+  // The fill is the median of the training values in training order.
+  const p = loadPage();
+  for (const seed of ['1', '2', '3', '4', '5', '6', '7', '8']) {
+    const cells = Array.from({ length: 41 }, () => ['0', '-0', '0', '-0', '3', '-3'][Math.floor(r() * 6)]);
+    useRows(p, ['x', 'y'], cells.map((c, i) => [c, String(i)]), { type: 'regression' });
+    options(p, { seed });
+    const split = p.V(`makeSplitIndices(${JSON.stringify(cells.map((_, i) => i))}, 'regression', 80, ${seed})`);
+    const expected = sortedMedian(split.train.map((i) => Number(cells[i])));
+    assert.equal(signed(p.E('buildPreparedData().encodeNewValues({})[0]')), signed(expected), `seed ${seed}: ${cells.join(' ')}`);
+  }
+});
+
 const rng = seededRandom;
 
 test('random small tables prepare into consistent records or stated messages (fuzz)', () => {
