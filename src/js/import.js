@@ -648,14 +648,14 @@ function loadCustomFile(file) {
     try {
       record = parseDatasetText(decodeFileBytes(bytes), file.name);
     } catch (e) {
-      $('uploadStatus').textContent = 'Greška: ' + e.message;
+      setStatus($('uploadStatus'), 'Greška: ' + e.message, true);
       return;
     }
     useCustomDataset(record);
     showLoadedStatus(file.name, record, TABLES.get(record).cutRows);
     render();
   }, () => {
-    $('uploadStatus').textContent = READ_FAILED_MESSAGE;
+    setStatus($('uploadStatus'), READ_FAILED_MESSAGE, true);
   });
 }
 
@@ -666,12 +666,12 @@ function loadCustomFile(file) {
 function showLoadedStatus(fileName, record, cutRows) {
   const loaded = 'Učitano: ' + fileName + ' · ' + record.totalRows + ' redova · ' + record.cols.length + ' kolona.';
   if (!cutRows) {
-    $('uploadStatus').textContent = loaded;
+    setStatus($('uploadStatus'), loaded);
     return;
   }
-  $('uploadStatus').replaceChildren(loaded, el('br'),
+  setStatus($('uploadStatus'), [loaded, el('br'),
     'Redova sa više polja nego u zaglavlju: ' + cutRows + ' od ' + record.totalRows
-    + '. Polja posle poslednje kolone zaglavlja su odbačena: proveri da li su kolone na svom mestu.');
+    + '. Polja posle poslednje kolone zaglavlja su odbačena: proveri da li su kolone na svom mestu.']);
 }
 
 // The input is emptied as soon as the file is taken: the status line names

@@ -25,6 +25,5 @@ document.querySelectorAll('.tabs button').forEach((b) => {
   b.addEventListener('click', () => showTab(b));
   b.addEventListener('keydown', tabKeys);
 });
-watchUploadStatus();
 
 render();

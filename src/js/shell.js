@@ -62,7 +62,7 @@ function resetLab() {
 // primere", Reset): the status line and the file input no longer name it.
 function clearUpload() {
   $('datasetFile').value = '';
-  $('uploadStatus').textContent = '';
+  setStatus($('uploadStatus'), '');
 }
 
 // Status lines are live regions: a screen reader reads a new text politely,
@@ -87,22 +87,6 @@ function setStatus(box, parts, error = false) {
 function addStatus(box, parts) {
   markLive(box, false);
   box.append(statusBlock(parts));
-}
-
-// The upload status line is written as plain text by the file reader: each
-// new text is moved into a block of its own, a failure heard as an alert and
-// anything else politely. The observer does not watch its own change.
-function watchUploadStatus() {
-  const line = $('uploadStatus');
-  const watched = { childList: true, characterData: true };
-  const observer = new MutationObserver(() => {
-    if (![...line.childNodes].some((n) => n.nodeType === Node.TEXT_NODE)) return;
-    const text = line.textContent;
-    observer.disconnect();
-    setStatus(line, text, text.startsWith('Greška: ') || text === READ_FAILED_MESSAGE);
-    observer.observe(line, watched);
-  });
-  observer.observe(line, watched);
 }
 
 // Small DOM builders: texts always go in as text nodes, never as markup.

@@ -374,7 +374,11 @@ test('the status line says how many rows were cut to the header, on a line of it
   const p = loadPage();
   const CUT = (n, of) => `Redova sa više polja nego u zaglavlju: ${n} od ${of}. `
     + 'Polja posle poslednje kolone zaglavlja su odbačena: proveri da li su kolone na svom mestu.';
-  const lines = () => [...p.$('uploadStatus').childNodes].map((n) => (n.nodeName === 'BR' ? '\n' : n.textContent)).join('');
+  // The line as read on screen: a line break where the status holds one.
+  const lines = () => {
+    const read = (n) => (n.nodeName === 'BR' ? '\n' : n.nodeType === 3 ? n.data : [...n.childNodes].map(read).join(''));
+    return read(p.$('uploadStatus'));
+  };
   // As R's write.table writes it: a row number before every row, none in the header.
   const table = '"Weight","Feed","Time"\n"1",26.5,NA,1\n"2",27.6,5.2,2\n"3",37,17.6,3\n';
   await loadBytes(p, Buffer.from(table), 'dietox.csv');
