@@ -77,12 +77,21 @@ function within(promise, ms, late) {
 const inHand = new Set();
 const SIGNALS = ['SIGINT', 'SIGTERM', 'SIGHUP'];
 
+// The first signal has everything in hand stopped, then ends the process
+// as it would have without a handler. Signals that come meanwhile wait for
+// that: a test runner interrupted with Ctrl-C sends TERM to its test files
+// right after.
+let stopping = null;
+
 function interrupted(signal) {
-  for (const s of SIGNALS) process.removeListener(s, interrupted);
+  if (stopping) return;
   const entries = [...inHand].reverse();
-  (async () => {
+  stopping = (async () => {
     for (const entry of entries) await entry.stop().catch(() => {});
-  })().finally(() => process.kill(process.pid, signal));
+  })().finally(() => {
+    for (const s of SIGNALS) process.removeAllListeners(s);
+    process.kill(process.pid, signal);
+  });
 }
 
 function abandonAll() {
@@ -104,7 +113,7 @@ export function onInterrupt(stop, abandon = () => {}) {
   }
   inHand.add(entry);
   return () => {
-    if (!inHand.delete(entry) || inHand.size) return;
+    if (!inHand.delete(entry) || inHand.size || stopping) return;
     for (const s of SIGNALS) process.removeListener(s, interrupted);
     process.removeListener('exit', abandonAll);
   };
