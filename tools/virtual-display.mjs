@@ -13,7 +13,11 @@
 // private folder (`folder`). `name` is the display's name (":<n>"), `env`
 // the environment with DISPLAY and XAUTHORITY naming it. `wm` starts openbox
 // and waits until it manages the display, so that windows can be activated,
-// focused and resized as on a desktop.
+// focused and resized as on a desktop. Programs on the display have no
+// session bus unless the caller has one (DBUS_SESSION_BUS_ADDRESS names
+// none): GLib would otherwise have dbus-launch start one for the display,
+// which writes into the home folder and outlives a program killed with its
+// process group.
 //
 // The server and openbox are children of the caller, in its process group,
 // so that Ctrl-C reaches them as it reaches the caller. `stop()` ends
@@ -61,6 +65,9 @@ export function fileIdentity(path) {
 }
 
 export const sameFile = (a, b) => !!a && !!b && a.path === b.path && a.ino === b.ino && a.ctimeNs === b.ctimeNs;
+
+// A session bus address that no bus answers at.
+const NO_BUS = 'unix:path=/dev/null';
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -212,7 +219,10 @@ function reportedNumber(stream) {
     stream.on('data', (d) => {
       text += d;
       const m = /^(\d+)\n/.exec(text);
-      if (m) resolve(m[1]);
+      if (m) {
+        resolve(m[1]);
+        stream.destroy();
+      }
     });
     stream.on('end', () => resolve(null));
     stream.on('error', () => resolve(null));
@@ -276,7 +286,7 @@ export async function startDisplay({ wm = false } = {}) {
     }
     display.name = `:${number}`;
     display.socket = fileIdentity(displaySocket(display.name));
-    display.env = { ...process.env, DISPLAY: display.name, XAUTHORITY: xauthority };
+    display.env = { DBUS_SESSION_BUS_ADDRESS: NO_BUS, ...process.env, DISPLAY: display.name, XAUTHORITY: xauthority };
     await xauth(xauthority, ['add', display.name, '.', cookie], START_MS);
     if (wm) {
       const wmLog = join(folder, 'openbox.log');
