@@ -274,7 +274,10 @@ export async function startDisplay({ wm = false } = {}) {
     await xauth(xauthority, ['add', ':0', '.', cookie], START_MS);
     const serverLog = join(folder, 'xvfb.log');
     const out = openSync(serverLog, 'w');
-    server = child('Xvfb', 'Xvfb', ['-displayfd', '3', '-auth', xauthority, '-nolisten', 'tcp', '-screen', '0', '1920x1080x24'],
+    // Without -noreset the server starts itself anew each time its last
+    // client leaves, and a client that connects meanwhile (openbox, as the
+    // first look for it ends) can be turned away.
+    server = child('Xvfb', 'Xvfb', ['-displayfd', '3', '-auth', xauthority, '-nolisten', 'tcp', '-noreset', '-screen', '0', '1920x1080x24'],
       { stdio: ['ignore', out, out, 'pipe'] });
     closeSync(out);
     display.server = server.process.pid;

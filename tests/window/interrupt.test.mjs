@@ -27,10 +27,8 @@ test('a window suite interrupted by Ctrl-C leaves no process, socket or folder',
   suite.on('exit', () => (exited = true));
   let seen;
   try {
-    seen = await until(() => {
-      if (exited) throw new Error(`the suite ended: ${out}`);
-      return JSON.parse(readFileSync(note, 'utf8'));
-    }, 'the suite noting its window down', { ms: 120000 });
+    seen = await until(() => exited || JSON.parse(readFileSync(note, 'utf8')), 'the suite noting its window down', { ms: 120000 });
+    assert.ok(!exited, `the suite ended before it was interrupted: ${out}`);
     const sockets = seen.displays.map((name) => fileIdentity(displaySocket(name)));
     assert.ok(sockets.every(Boolean), `the sockets of displays ${seen.displays.join(' ')} while they run`);
     process.kill(-suite.pid, 'SIGINT');
