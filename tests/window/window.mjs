@@ -38,9 +38,10 @@
 // as a lost answer; `w.closeByKeys('alt+F4')` is the one whose outcome it is:
 // it types the keys and settles with the exit code once the window has
 // ended, or rejects at once when the window manager's request to close the
-// window reached it and left it open, and when the program still runs at
-// the deadline. xdotool may fail or return after the window is gone; only
-// the window's end counts. `w.closeRequests` counts the requests to close
+// window reached it and left it open, when the program still runs at the
+// deadline (`timeoutMs` for the whole call), and when the driver does not
+// answer by then, saying so. xdotool may fail or return after the window is
+// gone; only the window's end counts. `w.closeRequests` counts the requests to close
 // the window that reached the host, and `w.windowClosed` tells whether the
 // window has closed.
 // `w.toplevels` (and the answer's `toplevels`) lists the host's visible GTK
