@@ -14,7 +14,7 @@ import { dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { displaySocket, fileIdentity, groupRunning, managed, sameFile, startDisplay, STOP_MS } from '../../tools/virtual-display.mjs';
 import { openWindow } from './window.mjs';
-import { childProcesses, groupProcesses, hostUnder } from './process-time.mjs';
+import { childProcesses, groupProcesses, hostUnder, processInfo } from './process-time.mjs';
 import { until } from './wait.mjs';
 
 const HELPER = fileURLToPath(new URL('../../tools/virtual-display.mjs', import.meta.url));
@@ -75,6 +75,8 @@ async function running(h) {
   const [, name, xauthority] = await until(() => /^display (:\d+) (\S+)$/m.exec(h.out) || (h.exited && { h }), 'the command naming its display');
   assert.ok(name, `the helper ended first: ${h.err}`);
   const left = Number(/^left (\d+)$/m.exec(await until(() => /^left \d+$/m.test(h.out) && h.out, 'the command naming its background process'))[1]);
+  // Forked, the background process runs sleep a moment later.
+  await until(() => processInfo(left).name === 'sleep', `the command's background process ${left} running sleep`);
   const children = childProcesses(h.child.pid);
   const command = children.find((p) => p.name === 'sh' || p.name === 'bash').pid;
   h.command = command;
