@@ -23,7 +23,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
-import { makeTable, prepareTable } from './learners-data.mjs';
+import { GENERATOR, makeTable, prepareTable } from './learners-data.mjs';
 
 const args = process.argv.slice(2);
 const listArg = (name, fallback) => (args.includes(name) ? args[args.indexOf(name) + 1].split(',') : fallback);
@@ -36,11 +36,6 @@ const MODELS = {
   regression: [['dt', 'trainDT'], ['rf', 'trainRF'], ['knn', 'trainKNN'], ['linear', 'trainLinearRegression'], ['svr', 'trainLinearSVR']],
 };
 const runsFor = (n) => (n <= 1000 ? 10 : n <= 10000 ? 2 : 1);
-
-// The generator module as a script that gives { makeTable, prepareTable }.
-const GENERATOR = `(new Function(${JSON.stringify(
-  readFileSync(new URL('./learners-data.mjs', import.meta.url), 'utf8').replace(/^export /gm, ''),
-)} + '; return { makeTable, prepareTable };'))()`;
 
 // Runs in the page: for every size and shape, generates the table, then fits
 // each learner and predicts both row sets `runsFor(n)` times in a row; gives

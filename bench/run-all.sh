@@ -12,6 +12,7 @@ node bench/window-run.mjs
 node bench/long-names.mjs
 node bench/events.mjs
 node bench/commands.mjs
+node bench/driver-answers.mjs
 node bench/bridge-limits.mjs
 node bench/large-values.mjs
 bash bench/startup.sh

@@ -19,7 +19,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ "${1:-}" != --virtual-display ]; then
-  exec bash tools/virtual-display.sh bash "$0" --virtual-display
+  exec node tools/virtual-display.mjs bash "$0" --virtual-display
 fi
 
 runs=${RUNS:-5}

@@ -11,7 +11,7 @@ if [ "${1:-}" != --virtual-display ]; then
     exec "$host"
   fi
   echo "no display: running the window on a virtual display"
-  exec bash tools/virtual-display.sh bash "$0" --virtual-display
+  exec node tools/virtual-display.mjs bash "$0" --virtual-display
 fi
 
 "$host" &

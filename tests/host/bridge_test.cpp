@@ -26,6 +26,55 @@ struct Js {
   }
 };
 
+TEST(Bridge, AcceptsOnlyTheAppOriginWithTheKey) {
+  const orven::BridgeKey key = orven::Builder::make_default().bridge_key();
+  const std::string good = orven::to_hex(key);
+  const struct {
+    const char* uri;
+    std::string key;
+    bool accepted;
+  } cases[] = {
+      {"orven://localhost/index.html", good, true},
+      {"orven://localhost/", good, true},
+      {"orven://localhost/index.html", good.substr(0, 31), false},
+      {"orven://localhost/index.html", "", false},
+      {"orven://localhost.example/index.html", good, false},
+      {"orven://localhost:8080/index.html", good, false},
+      {"orven://other/index.html", good, false},
+      {"orven://user:pw@localhost/index.html", good, false},
+      {"orven://localhost", good, true},
+      {"orven://LOCALHOST/index.html", good, true},
+      {"ORVEN://LocalHost?x", good, true},
+      {"orven://Localhost#x", good, true},
+      {"orven://LOCALHOST:8080/index.html", good, false},
+      {"orven://user@LOCALHOST/index.html", good, false},
+      {"orven://localhost@other/index.html", good, false},
+      {"orven://localhostx/index.html", good, false},
+      {"orven:/localhost/index.html", good, false},
+      {"xorven://localhost/index.html", good, false},
+      {"data:text/html,orven://localhost/", good, false},
+      {"https://localhost/index.html", good, false},
+      {"file:///index.html", good, false},
+      {"", good, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(orven::bridge_accepts(c.uri, c.key, key), c.accepted) << c.uri << " key " << c.key;
+  }
+  // The key with any one of its digits changed, the first and the last too.
+  for (std::size_t at = 0; at < good.size(); ++at) {
+    std::string other = good;
+    other[at] = other[at] == '0' ? '1' : '0';
+    EXPECT_FALSE(orven::bridge_accepts("orven://localhost/index.html", other, key)) << "digit " << at << " changed";
+  }
+}
+
+TEST(Bridge, EveryBuilderHasAFreshKey) {
+  const auto a = orven::Builder::make_default().bridge_key();
+  const auto b = orven::Builder::make_default().bridge_key();
+  EXPECT_NE(a, b);
+  EXPECT_EQ(orven::to_hex(a).size(), 32u);
+}
+
 TEST(Bridge, MessagesAreReadWithTheirFullLength) {
   struct Case {
     const char* message;  // a script expression

@@ -7,7 +7,7 @@
 set -euo pipefail
 
 if [ "${1:-}" != --inner ]; then
-  exec bash "$(dirname "$0")/../../tools/virtual-display.sh" bash "$0" --inner "$@"
+  exec node "$(dirname "$0")/../../tools/virtual-display.mjs" bash "$0" --inner "$@"
 fi
 shift
 host=$1 probe=$2 shots=$3

@@ -26,9 +26,10 @@
 // the request is only counted and GTK's own file chooser dialog opens.
 // Each outcome also tells how many file chooser requests the page made
 // ("fileChoosers") and the longest the main loop went without running a
-// 10 ms timeout ("mainLoopLongestMs"), with every such wait over 50 ms as
-// the wall-clock time it ended at and its length, both in milliseconds
-// ("mainLoopStalls"), all since the page loaded, and the host's visible GTK
+// 10 ms timeout ("mainLoopLongestMs"), both since the page loaded, with
+// every such wait over 50 ms since the previous outcome as the wall-clock
+// time it ended at and its length, both in milliseconds ("mainLoopStalls"),
+// and the host's visible GTK
 // windows as "<type> <title>" ("toplevels"), how many times the view was
 // asked for its context menu ("contextMenus"; a menu the window lets show is
 // open by the time the count is written) and the labels of the items of
@@ -38,10 +39,11 @@
 // (the window's handler has decided it by the time the list is written),
 // "committed <address>" when a document commits and "failed <address>" when
 // a load fails. "keys" lists the names of the keys pressed in the page's
-// window (as GTK names them, "Tab", "F4", "Alt_L"), each as the window
-// gets it, before the view does (one the page leaves unhandled comes back
-// to the window and is listed again); a key the window manager takes is
-// not among them. "closeRequests" counts the window manager's requests to
+// window since the previous outcome (as GTK names them, "Tab", "F4",
+// "Alt_L"), each as the window gets it, before the view does (one the page
+// leaves unhandled comes back to the window and is listed again); a key the
+// window manager takes is not among them. So an outcome's size does not grow
+// with the keys typed and the time the window has run. "closeRequests" counts the window manager's requests to
 // close the page's window that reached the host (GTK's delete-event on it,
 // seen before any handler of the host's), and "windowClosed" tells whether
 // that window has been destroyed since.
@@ -85,14 +87,19 @@ std::string read_file(const std::string& path) {
   return text.str();
 }
 
+// The one context the driver reads and writes JSON with, for its whole
+// session.
+JSCContext* json_context() {
+  static JSCContext* context = jsc_context_new();
+  return context;
+}
+
 std::string json_string(const std::string& text) {
-  JSCContext* context = jsc_context_new();
-  JSCValue* value = jsc_value_new_string(context, text.c_str());
+  JSCValue* value = jsc_value_new_string(json_context(), text.c_str());
   gchar* json = jsc_value_to_json(value, 0);
   std::string out = json ? json : "\"\"";
   g_free(json);
   g_object_unref(value);
-  g_object_unref(context);
   return out;
 }
 
@@ -154,10 +161,12 @@ std::string outcome(const std::string& field, const std::string& json) {
   doc += ",\"fileChoosers\":" + std::to_string(file_choosers);
   doc += ",\"mainLoopLongestMs\":" + std::to_string(longest_gap / 1000);
   doc += ",\"mainLoopStalls\":[" + stalls + "]";
+  stalls.clear();
   doc += ",\"navigations\":" + json_list(navigations);
   doc += ",\"contextMenus\":" + std::to_string(context_menus);
   doc += ",\"downloads\":" + json_list(downloads);
   doc += ",\"keys\":" + json_list(keys);
+  keys.clear();
   doc += ",\"closeRequests\":" + std::to_string(close_requests);
   doc += std::string(",\"windowClosed\":") + (window_closed ? "true" : "false");
   return doc + ",\"toplevels\":" + toplevels() + ",\"menus\":" + menus() + "}\n";
@@ -219,8 +228,7 @@ void on_request(GObject*, GAsyncResult* result, gpointer) {
   gsize size = 0;
   gchar* line = g_data_input_stream_read_line_finish_utf8(session_in, result, &size, nullptr);
   if (!line) _exit(0);  // the session closed
-  JSCContext* context = jsc_context_new();
-  JSCValue* body = jsc_value_new_from_json(context, line);
+  JSCValue* body = jsc_value_new_from_json(json_context(), line);
   g_free(line);
   if (body && jsc_value_is_object(body)) {
     if (jsc_value_object_has_property(body, "download")) {
@@ -234,7 +242,6 @@ void on_request(GObject*, GAsyncResult* result, gpointer) {
     }
     const bool sync = jsc_value_object_has_property(body, "sync");
     g_object_unref(body);
-    g_object_unref(context);
     if (!sync) {
       answer(outcome("value", "null"));
       return;
@@ -254,7 +261,6 @@ void on_request(GObject*, GAsyncResult* result, gpointer) {
   if (!body || !jsc_value_is_string(body)) _exit(1);
   gchar* text = jsc_value_to_string(body);
   g_object_unref(body);
-  g_object_unref(context);
   webkit_web_view_call_async_javascript_function(page, text, -1, nullptr, nullptr, nullptr, nullptr, on_session_done,
                                                  nullptr);
   g_free(text);

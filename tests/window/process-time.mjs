@@ -40,6 +40,11 @@ export function groupProcesses(group) {
   return processes().filter((p) => p.group === group);
 }
 
+// The processes whose parent is `pid`.
+export function childProcesses(pid) {
+  return processes().filter((p) => p.parent === pid);
+}
+
 // The host in `all` under the virtual display's helper: the process of
 // group `root` whose command is the executable.
 const hostIn = (all, root) => all.find((p) => p.name === 'virelka' && p.group === root);

@@ -1,5 +1,6 @@
 // Runs script inside the shipped executable's page: build/virelka on its own
-// virtual display, with the page driver module loaded through GTK_MODULES.
+// virtual display (tools/virtual-display.mjs), with the page driver module
+// loaded through GTK_MODULES.
 //
 //   const { value, alerts } = await runInWindow(`
 //     pickDataset('house'); return S.data;
@@ -10,8 +11,9 @@
 // answers the file chooser the page opens; `prefix` is a command the host
 // runs under on the display (such as `['env', 'TMPDIR=…']`). The promise
 // rejects with the page's error, or when the window does not answer within
-// `timeoutMs`. `onStart` is called with the process id of the window's
-// process group (the virtual display's helper) once it has been started.
+// `timeoutMs`, saying who did not answer. `onStart` is called with the
+// process id of the window's process group (the process started: the host,
+// or the first program of `prefix`) once it has been started.
 // The answer also holds `fileChoosers`, the file chooser requests the page
 // made, and `mainLoopLongestMs`, the longest the host's main loop went
 // without running a 10 ms timeout while the body ran, and `mainLoopStalls`,
@@ -36,9 +38,10 @@
 // as a lost answer; `w.closeByKeys('alt+F4')` is the one whose outcome it is:
 // it types the keys and settles with the exit code once the window has
 // ended, or rejects at once when the window manager's request to close the
-// window reached it and left it open, and when the program still runs at
-// the deadline. xdotool may fail or return after the window is gone; only
-// the window's end counts. `w.closeRequests` counts the requests to close
+// window reached it and left it open, when the program still runs at the
+// deadline (`timeoutMs` for the whole call), and when the driver does not
+// answer by then, saying so. xdotool may fail or return after the window is
+// gone; only the window's end counts. `w.closeRequests` counts the requests to close
 // the window that reached the host, and `w.windowClosed` tells whether the
 // window has closed.
 // `w.toplevels` (and the answer's `toplevels`) lists the host's visible GTK
@@ -54,51 +57,53 @@
 // has the view start a download of `address` of its own, as the engine's
 // menu would, and reads them too; `w.downloads` lists each such download
 // once it has ended: "cancelled <address>", "failed <address>: <message>"
-// or "finished <address>". `w.close()` settles once every process
-// of the window has ended and its display has left no socket behind;
-// `w.display` names that display (":<n>").
+// or "finished <address>". `w.readHost(ms)` and `w.syncHost(ms)` may be given
+// a deadline of their own. `w.keys` lists the names of the keys the window
+// got (see page_driver.cpp), and `w.answerBytes` is the size of the driver's
+// last answer: each answer brings only the keys and stalls since the one
+// before. `w.close()` settles once every process of the window has ended and
+// its display has stopped, its server having removed its socket; it rejects
+// naming what had to be killed. `w.display` names that display (":<n>").
+// Interrupted by a signal (Ctrl-C), this process first cleans up every
+// session still open.
 import { execFile, spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
-import { tmpdir } from 'node:os';
-import { basename, dirname, join } from 'node:path';
+import { constants, tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { until } from './wait.mjs';
-import { groupProcesses } from './process-time.mjs';
+import { groupRunning, onInterrupt, startDisplay } from '../../tools/virtual-display.mjs';
+
+export { displaySocket, fileIdentity, sameFile } from '../../tools/virtual-display.mjs';
 
 const BUILD = fileURLToPath(new URL('../../build/', import.meta.url));
 export const HOST = join(BUILD, 'virelka');
 export const DRIVER = join(BUILD, 'libvirelka-page-driver.so');
 
-// Runs a command on a virtual display of its own, openbox first when asked.
-const VIRTUAL_DISPLAY = fileURLToPath(new URL('../../tools/virtual-display.sh', import.meta.url));
-
 // The session's own folder, the window's temporary home: the list of files
-// the file chooser answers with, the driver's socket, and the note of its
-// display's name and key.
+// the file chooser answers with and the driver's socket.
 function makeFolder(files) {
   const dir = mkdtempSync(join(tmpdir(), 'virelka-window-'));
-  const folder = { dir, fileList: join(dir, 'files.txt'), socket: join(dir, 'driver.sock'), displayNote: join(dir, 'display') };
+  const folder = { dir, fileList: join(dir, 'files.txt'), socket: join(dir, 'driver.sock') };
   writeFileList(folder.fileList, files);
   return folder;
 }
 
 const writeFileList = (list, paths) => writeFileSync(list, paths.map((f) => f + '\n').join(''));
 
-// The shipped executable on its own virtual display, with the session's
-// folder as its home and the driver module serving the folder's socket.
-// The display's name and key are noted down for xdotool as soon as its
-// server listens; openbox, when asked for, has taken the display before the
-// window maps.
-function startWindow(folder, { env = {}, wm = false, prefix = [] } = {}) {
+// The shipped executable (under `prefix`) on the display, in a process group
+// of its own, with the session's folder as its home and the driver module
+// serving the folder's socket.
+function startWindow(folder, display, { env = {}, prefix = [] } = {}) {
   for (const f of [HOST, DRIVER]) if (!existsSync(f)) throw new Error(`build first: ${f} is missing`);
   const { dir } = folder;
-  const display = [...(wm ? ['--wm'] : []), '--note', folder.displayNote];
-  return spawn('bash', [VIRTUAL_DISPLAY, ...display, ...prefix, HOST], {
+  const [program, ...args] = [...prefix, HOST];
+  return spawn(program, args, {
     detached: true,
     stdio: ['ignore', 'pipe', 'pipe'],
     env: {
-      ...process.env,
+      ...display.env,
       HOME: dir,
       XDG_DATA_HOME: join(dir, 'data'),
       XDG_CACHE_HOME: join(dir, 'cache'),
@@ -114,19 +119,22 @@ function startWindow(folder, { env = {}, wm = false, prefix = [] } = {}) {
   });
 }
 
-// The started window: `group` is its process group (the id of the virtual
-// display's helper), `log` what it has printed so far, `ended` settles
-// with its exit code, `servers` are its X servers and `socket` its
-// display's socket once they are known.
-function launchWindow(folder, options) {
-  const child = startWindow(folder, options);
+// The started window: `group` is its process group (the id of the process
+// started, the host or its prefix), `log` what it has printed so far,
+// `ended` settles with its exit code (128 and the signal's number when a
+// signal ended it, as a shell tells it).
+function launchWindow(folder, display, options) {
+  const child = startWindow(folder, display, options);
   const window = {
     group: child.pid,
     log: '',
-    ended: new Promise((resolve) => child.on('exit', resolve)),
-    displayNote: folder.displayNote,
-    servers: [],
-    socket: null,
+    ended: new Promise((resolve) => {
+      child.on('exit', (code, signal) => resolve(code ?? 128 + constants.signals[signal]));
+      child.on('error', (e) => {
+        window.log += `${e.message}\n`;
+        resolve(127);
+      });
+    }),
   };
   child.stdout.on('data', (d) => (window.log += d));
   child.stderr.on('data', (d) => (window.log += d));
@@ -134,91 +142,27 @@ function launchWindow(folder, options) {
 }
 
 // `promise`, unless the window ends or `timeoutMs` passes first: then an
-// error naming `what` it was waiting on, with what the window printed.
-function answerWithin(window, timeoutMs, promise, what) {
+// error saying that `who` did not answer `what` in time, with what the
+// window printed.
+function answerWithin(window, timeoutMs, promise, who, what) {
   let timer;
   const late = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`the window did not answer within ${timeoutMs} ms (${what})\n${window.log}`)), timeoutMs);
+    timer = setTimeout(() => reject(new Error(`${who} did not answer within ${timeoutMs} ms (${what})\n${window.log}`)), timeoutMs);
   });
   const gone = window.ended.then((c) => { throw new Error(`the window ended (${c}) without an answer\n${window.log}`); });
   return Promise.race([promise, late, gone]).finally(() => clearTimeout(timer));
 }
 
-// Waits until no process of the process group is left (SIGKILL has been
-// sent to it), so that nothing of a closed window still runs.
-function groupGone(group) {
-  return until(() => {
-    try {
-      process.kill(-group, 0);
-    } catch (e) {
-      if (e.code === 'ESRCH') return true;
-      throw e;
-    }
-    return false;
-  }, `no process of the window's group ${group} running after it was killed`);
-}
-
-// The socket of display `name` (":<n>"): the X server keeps it in /tmp,
-// whatever TMPDIR says. A server that picks its own number makes no lock
-// file; one that is killed leaves its socket behind.
-export const displaySocket = (name) => `/tmp/.X11-unix/X${name.slice(1)}`;
-
-// The file at `path` as { path, ino, ctimeNs }, or null when there is none:
-// a file made at the same path later is another (its inode or its change
-// time differs).
-export function fileIdentity(path) {
-  try {
-    const { ino, ctimeNs } = statSync(path, { bigint: true });
-    return { path, ino, ctimeNs };
-  } catch {
-    return null;
-  }
-}
-
-export const sameFile = (a, b) => !!a && !!b && a.path === b.path && a.ino === b.ino && a.ctimeNs === b.ctimeNs;
-
-// Whether the process `pid` is running, another user's as well. What is no
-// process id names none.
-function isRunning(pid) {
-  if (!Number.isInteger(pid) || pid <= 0) return false;
-  try {
-    process.kill(pid, 0);
-    return true;
-  } catch (e) {
-    return e.code === 'EPERM';
-  }
-}
-
-// The X servers of the window's process group.
-const xServers = (group) => groupProcesses(group).filter((p) => p.name === 'Xvfb').map((p) => p.pid);
-
-// Waits until the X servers `servers` have gone: the display's helper stops
-// its server once the command it runs has ended, and the server removes its
-// socket on its way out. The deadline is short, as nothing is awaited by
-// then but the server's own end.
-function serversGone(servers) {
-  return until(() => !servers.some(isRunning), `the X servers ${servers.join(', ')} ending`, { ms: 10000 }).catch(() => {});
-}
-
-// The display's name and authority file as its helper noted them down
-// when its server started listening, or null before then.
-function displayNote(window) {
-  try {
-    const [name, xauthority] = readFileSync(window.displayNote, 'utf8').split('\n');
-    return { name, xauthority };
-  } catch {
-    return null;
-  }
-}
-
-// The socket of the window's display as its server made it, read while that
-// server runs (once it has ended, another server may take the number and
-// make a socket of its own there), or null when the display is not known or
-// its server has ended.
-function ownSocket(window) {
-  const note = displayNote(window);
-  const socket = note && fileIdentity(displaySocket(note.name));
-  return window.servers.some(isRunning) ? socket : null;
+// Ends every process of the window's group that is still running (the host
+// and the web view's processes) and waits until none is left. Once its
+// display has stopped, what remains of the group is given `graceMs` to end
+// by itself: the session bus that GLib starts for a window on a display
+// without one is ended by a process of the group once the display closes.
+async function killWindow(window, graceMs = 0) {
+  if (!window.group) return;
+  await until(() => !groupRunning(window.group), 'the window ending', { ms: graceMs }).catch(() => {});
+  try { process.kill(-window.group, 'SIGKILL'); } catch {}
+  await until(() => !groupRunning(window.group), `no process of the window's group ${window.group} running after it was killed`, { ms: 30000 });
 }
 
 function removeFolder(dir) {
@@ -230,54 +174,41 @@ function removeFolder(dir) {
   }
 }
 
-// Ends every process of the window that is still running, and removes what
-// a display helper killed with them leaves: its server's socket (unless
-// another server has made one of its own there since) and its private
-// folder, the one of its authority file.
-async function killWindow(window) {
-  if (!window.servers.length) window.servers = xServers(window.group);
-  window.socket ??= ownSocket(window);
-  const note = displayNote(window);
-  try { process.kill(-window.group, 'SIGKILL'); } catch {}
+// The session's last step, however it ends: its display stopped, nothing
+// of the window left running, the driver's socket no longer served, and the
+// folder removed.
+function cleanUp(session) {
+  session.cleaning ??= stopSession(session);
+  return session.cleaning;
+}
+
+async function stopSession(session) {
+  const { window, display, server, folder } = session;
   try {
-    await groupGone(window.group);
+    if (display) await display.stop();
   } finally {
-    if (window.socket && sameFile(window.socket, fileIdentity(window.socket.path))) rmSync(window.socket.path, { force: true });
-    const folder = note && dirname(note.xauthority);
-    if (folder && basename(folder).startsWith('virelka-display-')) rmSync(folder, { recursive: true, force: true });
+    try {
+      if (window) await killWindow(window, display ? 3000 : 0);
+    } finally {
+      server.close();
+      removeFolder(folder.dir);
+      session.release();
+    }
   }
 }
 
-// The session's last step, however it ends: nothing of the window left
-// running, the driver's socket no longer served, and the folder removed.
-async function cleanUp(window, server, folder) {
-  try {
-    await killWindow(window);
-  } finally {
-    server.close();
-    removeFolder(folder.dir);
-  }
-}
-
-// Settles once every process of the window has gone. The host ends as its
-// session does, and its display then ends as its helper ends it; what is
-// still running a little later is killed.
-async function closeSession(window, connection, server, folder) {
-  connection.end();
-  const gone = await Promise.race([window.ended.then(() => true), new Promise((r) => setTimeout(r, 3000, false))]);
-  if (gone) await serversGone(window.servers);
-  await cleanUp(window, server, folder);
-}
-
-// The display the window runs on, as its helper noted it down, and the
-// environment for other programs to run on it.
-function readDisplay(window) {
-  const { name, xauthority } = displayNote(window);
-  return { name, env: { ...process.env, DISPLAY: name, XAUTHORITY: xauthority } };
+// Settles once every process of the window has gone and its display has
+// stopped. The host ends as its session does; what is still running a
+// little later is killed.
+async function closeSession(session) {
+  session.connection?.end();
+  await Promise.race([session.window.ended, new Promise((r) => setTimeout(r, 3000))]);
+  await cleanUp(session);
 }
 
 // Sends a request to the driver over `connection` as one JSON line; the
-// promise settles with its answer, the next JSON line that comes back.
+// promise settles with its answer, the next JSON line that comes back, as
+// { doc, bytes }.
 function driverChannel(connection) {
   let buffered = '';
   const waiting = [];
@@ -288,7 +219,8 @@ function driverChannel(connection) {
   connection.on('data', (d) => {
     buffered += d;
     for (let nl; (nl = buffered.indexOf('\n')) >= 0; buffered = buffered.slice(nl + 1)) {
-      waiting.shift()(JSON.parse(buffered.slice(0, nl)));
+      const line = buffered.slice(0, nl);
+      waiting.shift()({ doc: JSON.parse(line), bytes: Buffer.byteLength(line) + 1 });
     }
   });
   return (request) => {
@@ -299,7 +231,8 @@ function driverChannel(connection) {
 }
 
 // What each of the driver's answers reports about the window, as it stands
-// before the first.
+// before the first. The driver sends the keys and the main loop's stalls
+// that came since its previous answer; the session keeps them all.
 const firstReport = () => ({
   alerts: [],
   fileChoosers: 0,
@@ -314,14 +247,20 @@ const firstReport = () => ({
   closeRequests: 0,
   windowClosed: false,
 });
-const REPORTED = Object.keys(firstReport());
+const ADDED = ['keys', 'mainLoopStalls'];
+const REPORTED = Object.keys(firstReport()).filter((k) => !ADDED.includes(k));
+
+function takeReport(session, doc) {
+  for (const k of REPORTED) session[k] = doc[k];
+  for (const k of ADDED) session[k] = session[k].concat(doc[k]);
+}
 
 // xdotool's output with `args` on the display `env` names, or an error
-// with what it printed.
-function runXdotool(env, args) {
+// with what it printed; one still running after `ms` is killed.
+function runXdotool(env, args, ms) {
   return new Promise((resolve, reject) =>
-    execFile('xdotool', args.map(String), { env }, (e, out, err) =>
-      e ? reject(new Error(`xdotool ${args.join(' ')}: ${err || e.message}`)) : resolve(out.trim()),
+    execFile('xdotool', args.map(String), { env, timeout: ms, killSignal: 'SIGKILL' }, (e, out, err) =>
+      e ? reject(new Error(`xdotool ${args.join(' ')}: ${err || e.message}${e.killed ? ` (killed after ${ms} ms)` : ''}`)) : resolve(out.trim()),
     ),
   );
 }
@@ -332,8 +271,7 @@ const CLOSE_TYPINGS = 5;
 
 // xdotool's error, or null, once it has typed `keys` on the display `env`
 // names: the server has handled them by the time it has ended.
-const typeKeys = (env, keys) => new Promise((resolve) =>
-  execFile('xdotool', ['key', ...keys], { env }, (e, out, err) => resolve(e ? (err || e.message).trim() : null)));
+const typeKeys = (env, keys, ms) => runXdotool(env, ['key', ...keys], ms).then(() => null, (e) => e.message.trim());
 
 // Types `keys` (such as 'alt+F4') on the window's display and settles with
 // the host's exit code once the window has ended. When the window itself
@@ -343,31 +281,41 @@ const typeKeys = (env, keys) => new Promise((resolve) =>
 // them. Then the host is asked meanwhile whether the window manager's close
 // request has reached the window: GTK closes a window as it handles the
 // request, so a window still open once the host answers after one has
-// refused it, and that fails at once. What is still running after
-// `timeoutMs` fails too, saying whether a request came and whether the
-// window closed.
+// refused it, and that fails at once. All of it has `timeoutMs`: what is
+// still running then fails, saying whether a request came and whether the
+// window closed, and a driver that does not answer in that time fails
+// saying so.
 async function closeByKeys(window, session, timeoutMs, keys) {
+  const end = Date.now() + timeoutMs;
+  const left = () => Math.max(1, end - Date.now());
   const ended = window.ended.then((code) => ({ code }));
-  const untilEnded = (promise) => Promise.race([ended, promise.then(() => null, () => null)]);
+  // The window's end, or null once the host has answered. A call that fails
+  // as the window ends is its end; any other failure is the driver's.
+  const untilEnded = (call) => Promise.race([ended, call(left()).then(() => null, (e) =>
+    Promise.race([ended, new Promise((resolve) => setImmediate(resolve))]).then((gone) => {
+      if (gone) return gone;
+      throw new Error(`closing the window by the keys ${keys.join(' ')}: ${e.message}`);
+    }))]);
   const names = keys.map((k) => String(k).split('+').at(-1));
   let typed;
   for (let typings = 1; ; typings++) {
-    let end = await untilEnded(session.readHost());
-    if (end) return end.code;
+    let gone = await untilEnded(session.readHost);
+    if (gone) return gone.code;
     const before = session.keys.length;
-    typed = await typeKeys(session.env, keys.map(String));
-    end = await untilEnded(session.syncHost());
-    if (end) return end.code;
+    typed = await typeKeys(session.env, keys.map(String), left());
+    gone = await untilEnded(session.syncHost);
+    if (gone) return gone.code;
     if (!session.keys.slice(before).some((k) => names.includes(k))) break;
     if (typings === CLOSE_TYPINGS) {
       throw new Error(`the window itself got the keys ${keys.join(' ')} each of ${typings} times, never the window manager\n${window.log}`);
     }
   }
   const seen = await until(async () => {
-    const end = await untilEnded(session.readHost());
-    return end ?? (session.closeRequests > 0 && !session.windowClosed && { refused: true });
-  }, `the window ending after the keys ${keys.join(' ')}`, { ms: timeoutMs }).catch(() => ({ late: true }));
+    const gone = await untilEnded(session.readHost).catch((failed) => ({ failed }));
+    return gone ?? (session.closeRequests > 0 && !session.windowClosed && { refused: true });
+  }, `the window ending after the keys ${keys.join(' ')}`, { ms: left() }).catch(() => ({ late: true }));
   if ('code' in seen) return seen.code;
+  if (seen.failed) throw seen.failed;
   const what = seen.refused ? `the window was asked to close by the keys ${keys.join(' ')} and stayed open`
     : session.windowClosed ? `the window closed after the keys ${keys.join(' ')}, and its program was still running ${timeoutMs} ms after them`
       : `no request to close the window reached it within ${timeoutMs} ms after the keys ${keys.join(' ')}`;
@@ -398,48 +346,54 @@ export async function openWindow(options = {}) {
 }
 
 // The window with the driver serving a session on a socket, once the page
-// has loaded: the session's folder and the driver's socket, the window, the
-// wait for the page, then the calls of the session.
+// has loaded: the session's folder and the driver's socket, the display, the
+// window, the wait for the page, then the calls of the session. Until it has
+// been cleaned up, a signal to this process cleans it up first.
 async function startSession({ files = [], timeoutMs = 120000, env = {}, wm = false, prefix = [], onStart } = {}) {
-  const folder = makeFolder(files);
-  const server = createServer();
-  await new Promise((resolve) => server.listen(folder.socket, resolve));
-  const window = launchWindow(folder, { env, wm, prefix });
-  if (onStart) onStart(window.group);
-  const within = (promise, what) => answerWithin(window, timeoutMs, promise, what);
-  // The driver connects once the page has loaded.
-  let connection;
+  const parts = { folder: makeFolder(files), server: createServer(), display: null, window: null, connection: null };
+  parts.release = onInterrupt(() => cleanUp(parts), () => {
+    if (parts.window?.group) try { process.kill(-parts.window.group, 'SIGKILL'); } catch {}
+    rmSync(parts.folder.dir, { recursive: true, force: true });
+  });
+  let window;
   try {
-    connection = await within(new Promise((resolve) => server.once('connection', resolve)), 'the page loading');
+    await new Promise((resolve, reject) => parts.server.once('error', reject).listen(parts.folder.socket, resolve));
+    parts.display = await startDisplay({ wm });
+    window = parts.window = launchWindow(parts.folder, parts.display, { env, prefix });
+    if (!window.group) throw new Error(`the window did not start: ${window.log}`);
+    if (onStart) onStart(window.group);
+    // The driver connects once the page has loaded.
+    const connected = new Promise((resolve) => parts.server.once('connection', resolve));
+    parts.connection = await answerWithin(window, timeoutMs, connected, 'the window', 'the page loading');
   } catch (e) {
-    await cleanUp(window, server, folder).catch(() => {});
+    await cleanUp(parts).catch(() => {});
     throw e;
   }
-  const display = readDisplay(window);
-  // The page has loaded on the display: its X server runs.
-  window.servers = xServers(window.group);
-  window.socket = ownSocket(window);
-  const send = driverChannel(connection);
-  const ask = async (request) => {
-    const doc = await within(send(request), typeof request === 'string' ? 'the page answering' : 'the host answering');
-    for (const k of REPORTED) session[k] = doc[k];
+  const { display } = parts;
+  const send = driverChannel(parts.connection);
+  const ask = async (request, ms = timeoutMs) => {
+    const what = typeof request === 'string' ? 'a body run in the page' : 'a request to the host';
+    const { doc, bytes } = await answerWithin(window, ms, send(request), 'the driver', what);
+    session.answerBytes = bytes;
+    takeReport(session, doc);
     if ('error' in doc) throw new Error(doc.error);
     return doc.value;
   };
   const session = {
     ...firstReport(),
+    answerBytes: 0,
     windowId: null,
     display: display.name,
     env: display.env,
     ended: window.ended,
-    setFiles: (paths) => writeFileList(folder.fileList, paths),
+    setFiles: (paths) => writeFileList(parts.folder.fileList, paths),
     run: (body) => ask(body),
-    readHost: () => ask({}),
-    syncHost: () => ask({ sync: true }),
+    readHost: (ms) => ask({}, ms),
+    syncHost: (ms) => ask({ sync: true }, ms),
     download: (address) => ask({ download: address }),
-    xdotool: (...args) => within(runXdotool(display.env, args), `xdotool ${args[0]}`),
+    xdotool: (...args) => answerWithin(window, timeoutMs, runXdotool(display.env, args, timeoutMs), 'xdotool', args.join(' ')),
     closeByKeys: (...keys) => closeByKeys(window, session, timeoutMs, keys),
-    close: () => closeSession(window, connection, server, folder),
+    close: () => closeSession(parts),
   };
   return session;
 }
