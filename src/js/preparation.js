@@ -227,14 +227,16 @@ function isNumericColumn(col, mark) {
 
 // A numeric column in one pass over the kept rows (marked, in table order,
 // which is the kept rows' order): the smallest and largest number of all
-// kept rows and the first, and the numbers of the training rows.
-function numericSummary(col, mark, trainN) {
+// kept rows and the first, and the numbers of the training rows, written
+// into `training` (room for every training row, shared by the columns).
+function numericSummary(col, mark, training) {
   let min = Infinity, max = -Infinity, example;
-  const training = new Float64Array(trainN);
+  const tid = col.tid, num = col.num, textNums = col.textNums;
   let count = 0;
   for (let i = 0; i < mark.length; i++) {
     if (mark[i] === 0) continue;
-    const v = cellNumber(col, i);
+    const id = tid[i];
+    const v = id === 0 ? num[i] : textNums[id - 1];
     if (!Number.isFinite(v)) continue;
     if (example === undefined) example = v;
     if (v < min) min = v;
@@ -278,7 +280,7 @@ function trainingMedian(col, train, summary) {
 // -1 for a text that is not among them, -2 for the blank one; with the fill
 // option a blank reads as "(prazno)", `blankCode`).
 function buildEncoder(name, idx, numeric, col, mark, train, summary) {
-  if (numeric) return { kind: 'num', name, idx, fill: trainingMedian(col, train, summary) };
+  if (numeric) return { kind: 'num', name, idx, fill: summary.fill };
   const inTraining = new Uint8Array(col.texts.length + 1);
   for (let i = 0; i < mark.length; i++) if (mark[i] === TRAIN) inTraining[col.tid[i]] = 1;
   const found = [];
@@ -432,13 +434,15 @@ function encodeRows(mark, train, test, encoded, width, stats) {
   const { nums, hits, widths } = encoded;
   const K = nums.length;
   const first = new Int32Array(K);
+  // A numeric column is standardised as its value is copied: (x - 0) / 1
+  // is x itself, so without `stats` the same step leaves it as it is.
+  const shift = new Float64Array(K), scale = new Float64Array(K).fill(1);
   const zero = new Float64Array(width), one = new Float64Array(width);
   for (let k = 0, j = 0; k < K; k++) {
     first[k] = j;
-    const column = nums[k];
-    if (column && stats) {
-      const m = stats.mean[j], d = stats.sd[j];
-      for (let i = 0; i < column.length; i++) column[i] = (column[i] - m) / d;
+    if (nums[k] && stats) {
+      shift[k] = stats.mean[j];
+      scale[k] = stats.sd[j];
     }
     for (let c = 0; c < widths[k]; c++, j++) {
       zero[j] = stats ? (0 - stats.mean[j]) / stats.sd[j] : 0;
@@ -457,7 +461,7 @@ function encodeRows(mark, train, test, encoded, width, stats) {
     for (let k = 0; k < K; k++) {
       const j = first[k], column = nums[k];
       if (column) {
-        row[j] = column[i];
+        row[j] = (column[i] - shift[k]) / scale[k];
         continue;
       }
       const hit = hits[k][i];
@@ -535,7 +539,15 @@ function buildPreparedData() {
   const columns = idxs.map((idx) => table.cols[idx]);
   const numeric = columns.map((col) => isNumericColumn(col, mark));
   columns.forEach((col, k) => { if (!numeric[k]) internColumn(table, col); });
-  const summaries = columns.map((col, k) => (numeric[k] ? numericSummary(col, mark, train.length) : null));
+  // A numeric column's median is taken while its training numbers are in
+  // the shared buffer.
+  const training = new Float64Array(train.length);
+  const summaries = columns.map((col, k) => {
+    if (!numeric[k]) return null;
+    const summary = numericSummary(col, mark, training);
+    summary.fill = trainingMedian(col, train, summary);
+    return summary;
+  });
   const inputSpecs = featureCols.map((c, k) => buildInputSpec(c, numeric[k], columns[k], kept, summaries[k]));
 
   const onehot = $('onehot').checked;
