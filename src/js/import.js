@@ -584,13 +584,20 @@ function countValidUtf8Sequences(bytes) {
     return null;
   }
   let nonAscii = 0, pairs = 0;
-  // As many characters as bytes: every byte is ASCII.
-  for (let i = text.length === bytes.length ? bytes.length : 0; i < bytes.length; i++) {
-    const b = bytes[i];
+  // As many characters as bytes: every byte is ASCII. Otherwise the bytes
+  // are passed four at a time where none of the four is 80 or more.
+  const words = new Uint32Array(bytes.buffer, bytes.byteOffset, bytes.byteOffset % 4 ? 0 : bytes.length >> 2);
+  const wordEnd = 4 * words.length;
+  for (let i = text.length === bytes.length ? bytes.length : 0; i < bytes.length;) {
+    if ((i & 3) === 0 && i < wordEnd && (words[i >> 2] & 0x80808080) === 0) {
+      i += 4;
+      continue;
+    }
+    const b = bytes[i++];
     if (b < 0xC0) continue;
     nonAscii++;
     if (b >= 0xC6 && b <= 0xCB) {
-      const next = bytes[i + 1];
+      const next = bytes[i];
       if (next === 0x84 || next === 0x85 ? b !== 0xC7 : next >= 0x91 && next <= 0x97) pairs++;
     }
   }

@@ -227,14 +227,16 @@ function isNumericColumn(col, mark) {
 
 // A numeric column in one pass over the kept rows (marked, in table order,
 // which is the kept rows' order): the smallest and largest number of all
-// kept rows and the first, and the numbers of the training rows.
-function numericSummary(col, mark, trainN) {
+// kept rows and the first, and the numbers of the training rows, written
+// into `training` (room for every training row, shared by the columns).
+function numericSummary(col, mark, training) {
   let min = Infinity, max = -Infinity, example;
-  const training = new Float64Array(trainN);
+  const tid = col.tid, num = col.num, textNums = col.textNums;
   let count = 0;
   for (let i = 0; i < mark.length; i++) {
     if (mark[i] === 0) continue;
-    const v = cellNumber(col, i);
+    const id = tid[i];
+    const v = id === 0 ? num[i] : textNums[id - 1];
     if (!Number.isFinite(v)) continue;
     if (example === undefined) example = v;
     if (v < min) min = v;
@@ -278,7 +280,7 @@ function trainingMedian(col, train, summary) {
 // -1 for a text that is not among them, -2 for the blank one; with the fill
 // option a blank reads as "(prazno)", `blankCode`).
 function buildEncoder(name, idx, numeric, col, mark, train, summary) {
-  if (numeric) return { kind: 'num', name, idx, fill: trainingMedian(col, train, summary) };
+  if (numeric) return { kind: 'num', name, idx, fill: summary.fill };
   const inTraining = new Uint8Array(col.texts.length + 1);
   for (let i = 0; i < mark.length; i++) if (mark[i] === TRAIN) inTraining[col.tid[i]] = 1;
   const found = [];
@@ -338,33 +340,33 @@ function checkCells(positions, encoders, columns) {
   }
 }
 
-// Each encoder's values over the table's rows, in table order: for a
-// numeric encoder its number or else its fill (`nums`), for a categorical
-// one the position of its category, -1 for none (`hits`).
+// What each encoder reads from its table column, per text of the column
+// (the column's own numbers stay where they are): for a numeric encoder the
+// number a text reads as or else the fill (`values`, a plain decimal cell
+// being its number in `num`), for a categorical one the position of the
+// text's category, -1 for none (`codes`); `n` rows of the table.
 function encodedColumns(encoders, columns, n) {
-  const nums = [], hits = [];
+  const tids = [], nums = [], values = [], codes = [], widths = [];
   for (let k = 0; k < encoders.length; k++) {
-    const enc = encoders[k], tid = columns[k].tid;
+    const enc = encoders[k], col = columns[k], size = col.texts.length + 1;
+    tids.push(col.tid);
     if (enc.kind === 'num') {
-      const out = new Float64Array(n), num = columns[k].num, textNums = columns[k].textNums, fill = enc.fill;
-      for (let i = 0; i < n; i++) {
-        const id = tid[i];
-        const v = id === 0 ? num[i] : textNums[id - 1];
-        out[i] = Number.isFinite(v) ? v : fill;
-      }
-      nums.push(out);
-      hits.push(null);
+      const out = new Float64Array(size);
+      for (let id = 1; id < size; id++) out[id] = Number.isFinite(col.textNums[id - 1]) ? col.textNums[id - 1] : enc.fill;
+      nums.push(col.num);
+      values.push(out);
+      codes.push(null);
+      widths.push(1);
     } else {
-      const out = new Int32Array(n), codeOf = enc.codeOf, blankCode = enc.blankCode;
-      for (let i = 0; i < n; i++) {
-        const hit = codeOf[tid[i]];
-        out[i] = hit === -2 ? blankCode : hit;
-      }
+      const out = new Int32Array(size);
+      for (let id = 1; id < size; id++) out[id] = enc.codeOf[id] === -2 ? enc.blankCode : enc.codeOf[id];
       nums.push(null);
-      hits.push(out);
+      values.push(null);
+      codes.push(out);
+      widths.push(enc.cats.length);
     }
   }
-  return { nums, hits };
+  return { n, tids, nums, values, codes, widths };
 }
 
 // Population mean and standard deviation of every encoded training column
@@ -375,6 +377,11 @@ function calcStandardisation(encoded, train, width) {
   const sd = new Array(width).fill(0);
   const n = train.length;
   const values = new Float64Array(n), hits = new Int32Array(n);
+  // Each training row's place in the training order: the columns are read
+  // in table order and their values put in their places.
+  const rows = encoded.n;
+  const place = new Int32Array(rows).fill(-1);
+  for (let q = 0; q < n; q++) place[train[q]] = q;
   const moments = (j) => {
     let sum = 0;
     for (let q = 0; q < n; q++) sum += values[q];
@@ -388,21 +395,29 @@ function calcStandardisation(encoded, train, width) {
     sd[j] = Math.sqrt(sq / n) || 1;
   };
   let j = 0;
-  for (let k = 0; k < encoded.nums.length; k++) {
-    const nums = encoded.nums[k];
-    if (nums) {
-      for (let q = 0; q < n; q++) values[q] = nums[train[q]];
+  for (let k = 0; k < encoded.tids.length; k++) {
+    const tid = encoded.tids[k], num = encoded.nums[k], textValues = encoded.values[k];
+    if (textValues) {
+      for (let i = 0; i < rows; i++) {
+        const q = place[i];
+        if (q < 0) continue;
+        const id = tid[i];
+        values[q] = id === 0 ? num[i] : textValues[id];
+      }
       moments(j++);
       continue;
     }
     // A one-hot column's values are 0 and 1: their sum is the count of
     // ones, exact in any order, and the squared differences from the mean
     // are added row by row for all the encoder's columns at once.
-    const column = encoded.hits[k], m = encoded.widths[k];
+    const codes = encoded.codes[k], m = encoded.widths[k];
     const counts = new Float64Array(m), sq = new Float64Array(m), d0 = new Float64Array(m), d1 = new Float64Array(m);
-    for (let q = 0; q < n; q++) {
-      hits[q] = column[train[q]];
-      if (hits[q] >= 0) counts[hits[q]]++;
+    for (let i = 0; i < rows; i++) {
+      const q = place[i];
+      if (q < 0) continue;
+      const hit = codes[tid[i]];
+      hits[q] = hit;
+      if (hit >= 0) counts[hit]++;
     }
     for (let c = 0; c < m; c++) {
       mean[j + c] = counts[c] / n;
@@ -429,16 +444,18 @@ function standardiseRow(row, stats) {
 // in table order, every one whole in one pass, from the encoded columns; a
 // one-hot column takes one of its two prepared values.
 function encodeRows(mark, train, test, encoded, width, stats) {
-  const { nums, hits, widths } = encoded;
-  const K = nums.length;
+  const { tids, nums, values, codes, widths } = encoded;
+  const K = tids.length;
   const first = new Int32Array(K);
+  // A numeric column is standardised as its value is copied: (x - 0) / 1
+  // is x itself, so without `stats` the same step leaves it as it is.
+  const shift = new Float64Array(K), scale = new Float64Array(K).fill(1);
   const zero = new Float64Array(width), one = new Float64Array(width);
   for (let k = 0, j = 0; k < K; k++) {
     first[k] = j;
-    const column = nums[k];
-    if (column && stats) {
-      const m = stats.mean[j], d = stats.sd[j];
-      for (let i = 0; i < column.length; i++) column[i] = (column[i] - m) / d;
+    if (values[k] && stats) {
+      shift[k] = stats.mean[j];
+      scale[k] = stats.sd[j];
     }
     for (let c = 0; c < widths[k]; c++, j++) {
       zero[j] = stats ? (0 - stats.mean[j]) / stats.sd[j] : 0;
@@ -455,12 +472,12 @@ function encodeRows(mark, train, test, encoded, width, stats) {
     if (mark[i] === 0) continue;
     const row = blankRow.slice();
     for (let k = 0; k < K; k++) {
-      const j = first[k], column = nums[k];
-      if (column) {
-        row[j] = column[i];
+      const j = first[k], id = tids[k][i], textValues = values[k];
+      if (textValues) {
+        row[j] = ((id === 0 ? nums[k][i] : textValues[id]) - shift[k]) / scale[k];
         continue;
       }
-      const hit = hits[k][i];
+      const hit = codes[k][id];
       if (hit >= 0) row[j + hit] = one[j + hit];
     }
     at[i] = rows.length;
@@ -535,7 +552,15 @@ function buildPreparedData() {
   const columns = idxs.map((idx) => table.cols[idx]);
   const numeric = columns.map((col) => isNumericColumn(col, mark));
   columns.forEach((col, k) => { if (!numeric[k]) internColumn(table, col); });
-  const summaries = columns.map((col, k) => (numeric[k] ? numericSummary(col, mark, train.length) : null));
+  // A numeric column's median is taken while its training numbers are in
+  // the shared buffer.
+  const training = new Float64Array(train.length);
+  const summaries = columns.map((col, k) => {
+    if (!numeric[k]) return null;
+    const summary = numericSummary(col, mark, training);
+    summary.fill = trainingMedian(col, train, summary);
+    return summary;
+  });
   const inputSpecs = featureCols.map((c, k) => buildInputSpec(c, numeric[k], columns[k], kept, summaries[k]));
 
   const onehot = $('onehot').checked;
@@ -553,7 +578,6 @@ function buildPreparedData() {
     checkCells(test, encoders, columns);
   }
   const encoded = encodedColumns(encoders, columns, table.n);
-  encoded.widths = encoders.map((enc) => (enc.kind === 'num' ? 1 : enc.cats.length));
   const stats = $('scale').checked ? calcStandardisation(encoded, train, width) : null;
   const { Xtrain, Xtest } = encodeRows(mark, train, test, encoded, width, stats);
   let yTrain = regression ? split.train.map((i) => targets[i]) : null;
