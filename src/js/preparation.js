@@ -279,7 +279,7 @@ function trainingMedian(col, train, summary) {
 // of its column, the position of that text among the categories (`codeOf`:
 // -1 for a text that is not among them, -2 for the blank one; with the fill
 // option a blank reads as "(prazno)", `blankCode`).
-function buildEncoder(name, idx, numeric, col, mark, train, summary) {
+function buildEncoder(name, idx, numeric, col, mark, summary) {
   if (numeric) return { kind: 'num', name, idx, fill: summary.fill };
   const inTraining = new Uint8Array(col.texts.length + 1);
   for (let i = 0; i < mark.length; i++) if (mark[i] === TRAIN) inTraining[col.tid[i]] = 1;
@@ -566,7 +566,7 @@ function buildPreparedData() {
   const onehot = $('onehot').checked;
   const encoders = featureCols.map((c, k) => {
     if (!numeric[k] && !onehot) throw new Error('Kolona "' + c + '" je kategorijska. Uključi one-hot kodiranje.');
-    return buildEncoder(c, idxs[k], numeric[k], columns[k], mark, train, summaries[k]);
+    return buildEncoder(c, idxs[k], numeric[k], columns[k], mark, summaries[k]);
   });
   const featureNames = [];
   for (const enc of encoders) appendAll(featureNames, encoderFeatureNames(enc));
