@@ -42,6 +42,14 @@ function liveness(nodes, ids) {
 
 const isLive = (politeness) => politeness === 'polite' || politeness === 'assertive';
 
+// Everything the focus reaches has a name, and each element of `liveIds`
+// announces its changes.
+function assertNamedAndLive(nodes, liveIds) {
+  assert.deepEqual(unnamedFocusable(nodes), []);
+  const live = liveness(nodes, liveIds);
+  assert.ok(Object.values(live).every(isLive), JSON.stringify(live));
+}
+
 // Every drawing as an image with its name and description: the chart, the
 // trained tree and the explanatory tree (the one svg without an id).
 function drawings(nodes) {
@@ -98,9 +106,7 @@ test('the window read over AT-SPI: named controls, live status texts, named draw
 
     await t.test('first load', async () => {
       const nodes = await treeWith(reader, 'datasetFile');
-      assert.deepEqual(unnamedFocusable(nodes), []);
-      const live = liveness(nodes, ['tip', 'uploadStatus']);
-      assert.ok(Object.values(live).every(isLive), JSON.stringify(live));
+      assertNamedAndLive(nodes, ['tip', 'uploadStatus']);
       const { chart, explainer } = drawings(nodes);
       assert.ok(chart, 'the chart is an image with a name');
       // The explanatory tree tests its first input column at the root.
@@ -129,9 +135,7 @@ test('the window read over AT-SPI: named controls, live status texts, named draw
       const started = seen.findIndex((e) => e.text.includes(RUN_STARTED));
       assert.ok(started >= 0 && started < seen.findIndex((e) => e.text.includes(RUN_ENDED)), 'the run\'s start heard before its end');
       const nodes = await treeWith(reader, 'trainedTreeSvg');
-      assert.deepEqual(unnamedFocusable(nodes), []);
-      const live = liveness(nodes, ['tip', 'qfeedback']);
-      assert.ok(Object.values(live).every(isLive), JSON.stringify(live));
+      assertNamedAndLive(nodes, ['tip', 'qfeedback']);
       const { chart, trained } = drawings(nodes);
       assert.ok(chart, 'the chart is an image with a name');
       assert.ok(trained?.includes(expected.rootColumn), `the trained tree's text names its root's column ${expected.rootColumn}: ${trained}`);
@@ -152,13 +156,11 @@ test('the window read over AT-SPI: named controls, live status texts, named draw
       const codeShown = [[{ name: 'Objašnjenje', selected: false }, { name: 'Python kod', selected: true }]];
       const nodes = await treeWhere(reader, 'the code tab selected, the prediction message shown',
         (n) => byId(n, 'predictionMessage') && JSON.stringify(tabLists(n)) === JSON.stringify(codeShown));
-      assert.deepEqual(unnamedFocusable(nodes), []);
+      assertNamedAndLive(nodes, ['predictionMessage', 'qfeedback']);
       // Each field of the form is read by its column's name.
       const fields = withIdPrefix(nodes, 'predictionField').filter((n) => CONTROL_ROLES.has(n.role));
       const column = (name) => columns.filter((c) => name.includes(c)).sort((a, b) => b.length - a.length)[0] ?? name;
       assert.deepEqual(fields.map((f) => column(f.name)), columns);
-      const live = liveness(nodes, ['predictionMessage', 'qfeedback']);
-      assert.ok(Object.values(live).every(isLive), JSON.stringify(live));
     });
 
     await t.test('manual parameters, then the lesson answered', async () => {
@@ -172,9 +174,7 @@ test('the window read over AT-SPI: named controls, live status texts, named draw
         return $('learnFeedback').textContent;`);
       await heard(reader, [], [feedback], 'the lesson\'s feedback');
       const nodes = await treeWith(reader, 'learnFeedback');
-      assert.deepEqual(unnamedFocusable(nodes), []);
-      const live = liveness(nodes, ['learnFeedback']);
-      assert.ok(Object.values(live).every(isLive), JSON.stringify(live));
+      assertNamedAndLive(nodes, ['learnFeedback']);
     });
   } finally {
     await reader?.close();
